@@ -21,6 +21,7 @@ struct aYield
 struct aLine
 {
     QString name;
+    QString shell;      // "K", "L1", ...
     double energy = -1; // keV
     double rate = -1;   // relative intensity within the shell
 };
@@ -34,7 +35,7 @@ struct aAtom
     double edgeE[5];  // K, L1, L2, L3, M1 in keV; -1 = none
     double coefC[5];
     double coefD[5];
-    double lineE[7];  // Ka2, Ka1, Kb, La2, La1, Lb1, Lb2 in keV
+    double lineE[7];  // Ka2, Ka1, Kb, La2, La1, Lb1, Lb2 in keV; -1 = not in the file
     QList<aEdge> edges;        // slot i = edge number i; slot 4 never filled
     QList<aYield> yields;
     QList<QList<aLine>> lines; // list i = lines whose shell has edge number i
@@ -45,8 +46,11 @@ class XrayDataBase
 public:
     XrayDataBase();
 
-    // Reads a table of the element-file layout; false when it cannot be opened.
+    // Reads a table of the element-file layout, replacing what was loaded before. False when
+    // it cannot be opened: then "Cannot open [path]" has gone to the warning channel and the
+    // loaded content is unchanged. Malformed lines never fail the load.
     bool readDataFile(const QString &path);
+    // Back to the state of a fresh object: nothing but the empty record under "" and 0.
     void clear();
 
     aAtom atomByNumber(int number) const;
@@ -56,7 +60,8 @@ public:
     int edgeIndex(const QString &edgeName) const;
     int defaultEdge(const aAtom &atom, double limitEv) const;
     const QStringList &edgeNames() const { return m_edgeNames; }
-    int count() const { return m_byNumber.size(); }
+    // Element records by atomic number, without the empty record under 0.
+    int count() const { return m_byNumber.size() - (m_byNumber.contains(0) ? 1 : 0); }
 
 private:
     QMap<int, aAtom> m_byNumber;
