@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+Q_DECLARE_LOGGING_CATEGORY(lcConfig)
 
 struct ConfigEntry
 {

@@ -1,0 +1,164 @@
+#include "core/configfile.h"
+
+#include "core/textutil.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+Q_LOGGING_CATEGORY(lcConfig, "tolvane.config")
+
+ConfigFile config;
+
+namespace {
+
+// A following argument is a value unless it is itself an option; "-5" or "-.5" still counts as a
+// (negative) number.
+bool isOptionValue(const QString &arg)
+{
+    if (!arg.startsWith(u'-'))
+        return true;
+    if (arg.size() < 2)
+        return false;
+    const QChar c = arg.at(1);
+    return c == u'.' || c.isNumber();
+}
+
+} // namespace
+
+void ConfigFile::readArgs(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc && argv; ++i) {
+        if (argv[i])
+            args << QString::fromUtf8(argv[i]);
+    }
+    readArgs(args);
+}
+
+void ConfigFile::readArgs(const QStringList &args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (!arg.startsWith(u'-'))
+            continue;
+        ConfigEntry e;
+        e.key = arg;
+        e.upperKey = arg.toUpper();
+        if (i + 1 < args.size() && isOptionValue(args.at(i + 1)))
+            e.firstValue = args.at(i + 1);
+        QStringList rest;
+        for (qsizetype j = i + 1; j < args.size() && !args.at(j).startsWith(u'-'); ++j)
+            rest << args.at(j);
+        e.rest = rest.join(u' ');
+        add(e);
+    }
+}
+
+bool ConfigFile::readFile(const QString &path)
+{
+    return readFileGuarded(path);
+}
+
+bool ConfigFile::readFileGuarded(const QString &path)
+{
+    // Only a file that is being read right now is refused: the same file may well be included
+    // again later, from another place.
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty() && m_reading.contains(canonical)) {
+        qCDebug(lcConfig) << "Refused to include config file" << path
+                          << ": it is already being read (INCLUDE cycle)";
+        return false;
+    }
+
+    // A device or pipe (INCLUDE /dev/zero) could be read for ever.
+    if (info.exists() && !info.isFile()) {
+        qCDebug(lcConfig).nospace() << "Can't open config file : " << path
+                                    << " (not a regular file)";
+        return false;
+    }
+
+    QFile file(path);
+    // An empty name (INCLUDE without a file) is not even tried: QFile would warn about it.
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCDebug(lcConfig).nospace() << "Can't open config file : " << path;
+        return false;
+    }
+    if (!canonical.isEmpty())
+        m_reading.insert(canonical);
+
+    QTextStream in(&file);
+    bool inCommentBlock = false; // per file: an included file starts outside any block
+    QString line;
+    while (in.readLineInto(&line)) {
+        line = stripComment(line);
+        if (isBlankLine(line))
+            continue;
+        ConfigEntry e;
+        e.rest = nextItem(line, e.key);
+        e.upperKey = e.key.toUpper();
+        nextItem(e.rest, e.firstValue);
+
+        if (e.upperKey == u"%COMMENT") {
+            inCommentBlock = e.firstValue.toInt() == 1;
+            if (inCommentBlock)
+                continue;
+            // A closing %COMMENT line is kept like any other line.
+        } else if (inCommentBlock) {
+            continue;
+        }
+
+        if (e.upperKey == u"INCLUDE")
+            readFileGuarded(e.firstValue);
+        else
+            add(e);
+    }
+
+    if (!canonical.isEmpty())
+        m_reading.remove(canonical);
+    return true;
+}
+
+QString ConfigFile::value(const QString &key, const QString &def) const
+{
+    const auto it = m_byUpperKey.constFind(key.toUpper());
+    return it == m_byUpperKey.constEnd() ? def : it->firstValue;
+}
+
+QStringList ConfigFile::values(const QString &key) const
+{
+    const QString upper = key.toUpper();
+    QStringList result;
+    for (const ConfigEntry &e : m_entries) {
+        if (e.upperKey == upper)
+            result << e.rest;
+    }
+    return result;
+}
+
+QString ConfigFile::optionValue(const QString &key, const QString &def) const
+{
+    const auto it = m_byKey.constFind(key);
+    return it == m_byKey.constEnd() ? def : it->firstValue;
+}
+
+bool ConfigFile::hasKey(const QString &key) const
+{
+    return m_byKey.contains(key);
+}
+
+void ConfigFile::clear()
+{
+    m_entries.clear();
+    m_byKey.clear();
+    m_byUpperKey.clear();
+    m_reading.clear();
+}
+
+void ConfigFile::add(const ConfigEntry &e)
+{
+    m_entries.append(e);
+    m_byKey.insert(e.key, { e.firstValue, e.rest });
+    m_byUpperKey.insert(e.upperKey, { e.firstValue, e.rest });
+}
