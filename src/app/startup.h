@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+
+#include <memory>
+
+class ConfigFile;
+class QWidget;
+
+// Everything between constructing the QApplication and entering its event loop. Owns the
+// translator and the main window, destroyed in that reverse order before the application.
+class Startup
+{
+public:
+    static constexpr int ElementTableExitCode = 1;
+
+    static QString defaultElementTable() { return QStringLiteral(":/XrayDataBase2.txt"); }
+    static QString defaultCatalogue() { return QStringLiteral(":/tolvane_ja_JP"); }
+
+    Startup();
+    ~Startup();
+
+    // Records the command line, reads the configuration, installs the catalogue unless "-e",
+    // loads the element table, fills the option tables, then shows the main window wired to
+    // close every window. False when the program must end at once with ElementTableExitCode;
+    // errorString() holds the reason and no window exists.
+    bool run(const QStringList &args, const QString &elementTable = defaultElementTable(),
+             const QString &catalogue = defaultCatalogue());
+
+    // "config.cfg", replaced by "-c", then by "-config"; a bare option gives an empty name.
+    static QString configFileName(const ConfigFile &cfg);
+
+    QString chosenConfigFile() const { return m_configFile; }
+    bool translatorInstalled() const { return m_translatorInstalled; }
+    QWidget *window() const { return m_window.get(); }
+    QString errorString() const { return m_error; }
+
+private:
+    QTranslator m_translator;
+    std::unique_ptr<QWidget> m_window;
+    QString m_configFile;
+    QString m_error;
+    bool m_translatorInstalled = false;
+};

@@ -1,0 +1,51 @@
+#include "log/logarea.h"
+#include "ui_logarea.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+LogArea::LogArea(QWidget *parent, int maxLines)
+    : QFrame(parent)
+    , ui(new Ui::LogArea)
+{
+    ui->setupUi(this);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd-hhmmss"));
+    ui->LogFileName->setText(
+        QDir(QDir::currentPath()).absoluteFilePath(QStringLiteral("log-%1.dat").arg(stamp)));
+    // The document drops its oldest blocks once it holds more than this.
+    ui->LogDisp->document()->setMaximumBlockCount(maxLines);
+}
+
+LogArea::~LogArea()
+{
+    delete ui;
+}
+
+void LogArea::log(const QString &msg, const QColor &c)
+{
+    const QString line =
+        QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd hh:mm:ss.zzz: ")) + msg;
+
+    // Inserted at the current cursor, which the operator may have moved by clicking.
+    ui->LogDisp->setTextColor(c);
+    ui->LogDisp->insertPlainText(line + QLatin1Char('\n'));
+    if (ui->KeepAtEnd->isChecked())
+        ui->LogDisp->moveCursor(QTextCursor::End);
+
+    if (ui->IsWriteTo->isChecked()) {
+        // Opened for every line so the file is complete at any moment and the name may change.
+        QFile file(ui->LogFileName->text());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            file.write((line + QLatin1Char('\n')).toUtf8());
+            file.close();
+        }
+    }
+}
+
+void LogArea::vlog(const QString &msg, const QColor &c)
+{
+    if (ui->Verbose->isChecked())
+        log(msg, c);
+}

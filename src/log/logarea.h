@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFrame>
+
+class QColor;
+
+namespace Ui {
+class LogArea;
+}
+
+// The program's one log: time-stamped coloured lines, optionally appended to a file.
+class LogArea : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit LogArea(QWidget *parent = nullptr, int maxLines = 2000);
+    ~LogArea() override;
+
+public slots:
+    void log(const QString &msg, const QColor &c);
+    void vlog(const QString &msg, const QColor &c);
+
+private:
+    Ui::LogArea *ui;
+};

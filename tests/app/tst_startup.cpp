@@ -1,0 +1,228 @@
+#include "app/startup.h"
+
+#include "core/configfile.h"
+#include "core/optiontables.h"
+#include "elements/xraydatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList capturedMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    capturedMessages << msg;
+    if (previousHandler)
+        previousHandler(type, context, msg);
+}
+
+} // namespace
+
+// Every test runs the start-up in-process from a fresh empty working directory.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void choosesConfigFile_data();
+    void choosesConfigFile();
+    void buildsTablesFromChosenFile();
+    void translation_data();
+    void translation();
+    void noConfigShowsWindowAndExitsWhenClosed();
+    void missingElementTableEndsStartup();
+
+private:
+    void writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile f(m_dir->filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write(content);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+};
+
+void TestStartup::init()
+{
+    config.clear();
+    xrayDataBase.clear();
+    buildOptionTables(config);
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestStartup::cleanup()
+{
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void TestStartup::choosesConfigFile_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("marker"); // MARK of the file read; empty when none was
+
+    QTest::newRow("no option reads config.cfg") << QStringList() << u"config.cfg"_s << u"default"_s;
+    QTest::newRow("-c") << QStringList{u"-c"_s, u"a.cfg"_s} << u"a.cfg"_s << u"a"_s;
+    QTest::newRow("-config wins over -c")
+        << QStringList{u"-c"_s, u"a.cfg"_s, u"-config"_s, u"b.cfg"_s} << u"b.cfg"_s << u"b"_s;
+    QTest::newRow("-config wins when written first")
+        << QStringList{u"-config"_s, u"b.cfg"_s, u"-c"_s, u"a.cfg"_s} << u"b.cfg"_s << u"b"_s;
+    QTest::newRow("last -c wins") << QStringList{u"-c"_s, u"a.cfg"_s, u"-c"_s, u"b.cfg"_s}
+                                  << u"b.cfg"_s << u"b"_s;
+    QTest::newRow("-c last gives an empty name")
+        << QStringList{u"-e"_s, u"-c"_s} << QString() << QString();
+    QTest::newRow("bare -c after a named one")
+        << QStringList{u"-c"_s, u"a.cfg"_s, u"-c"_s} << QString() << QString();
+    QTest::newRow("-c followed by an option")
+        << QStringList{u"-c"_s, u"-e"_s, u"a.cfg"_s} << QString() << QString();
+    QTest::newRow("option names are case-sensitive")
+        << QStringList{u"-C"_s, u"a.cfg"_s, u"-Config"_s, u"b.cfg"_s} << u"config.cfg"_s
+        << u"default"_s;
+    QTest::newRow("missing file: defaults")
+        << QStringList{u"-c"_s, u"missing.cfg"_s} << u"missing.cfg"_s << QString();
+    QTest::newRow("name with a blank")
+        << QStringList{u"-c"_s, u"my beam.cfg"_s} << u"my beam.cfg"_s << u"blank"_s;
+}
+
+void TestStartup::choosesConfigFile()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, fileName);
+    QFETCH(QString, marker);
+    writeFile(u"config.cfg"_s, "MARK default\n");
+    writeFile(u"a.cfg"_s, "MARK a\n");
+    writeFile(u"b.cfg"_s, "MARK b\n");
+    writeFile(u"my beam.cfg"_s, "MARK blank\n");
+
+    Startup startup;
+    QVERIFY(startup.run(QStringList{u"tolvane"_s} + options));
+    QCOMPARE(startup.chosenConfigFile(), fileName);
+    QCOMPARE(Startup::configFileName(config), fileName);
+    QCOMPARE(config.value(u"MARK"_s), marker);
+    QVERIFY(startup.window() && startup.window()->isVisible());
+}
+
+void TestStartup::buildsTablesFromChosenFile()
+{
+    writeFile(u"config.cfg"_s, "DARK wrong\n");
+    writeFile(u"beam.cfg"_s, "DARK - auto\nDARK Y yes\nDARK N no\n");
+
+    Startup startup;
+    QVERIFY(startup.run({u"tolvane"_s, u"-c"_s, u"beam.cfg"_s}));
+    // Both are filled by the time the window exists.
+    QCOMPARE(darkChoices.labels, (QStringList{u"-"_s, u"Y"_s, u"N"_s}));
+    QCOMPARE(xrayDataBase.atomBySymbol(u"Cu"_s).number, 29);
+}
+
+void TestStartup::translation_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("configFile");
+    QTest::addColumn<bool>("translated");
+
+    QTest::newRow("installed by default") << QStringList() << QByteArray() << true;
+    QTest::newRow("-e option: English") << QStringList{u"-e"_s} << QByteArray() << false;
+    QTest::newRow("-e line in the file: English") << QStringList() << "-e\n"_ba << false;
+    QTest::newRow("-E is another option") << QStringList{u"-E"_s} << QByteArray() << true;
+}
+
+void TestStartup::translation()
+{
+#ifndef TST_CATALOGUE
+    QSKIP("Qt's linguist tools are not installed; no test catalogue was built");
+#else
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, configFile);
+    QFETCH(bool, translated);
+    if (!configFile.isEmpty())
+        writeFile(u"config.cfg"_s, configFile);
+
+    {
+        Startup startup;
+        QVERIFY(startup.run(QStringList{u"tolvane"_s} + options, Startup::defaultElementTable(),
+                            TST_CATALOGUE ""_L1));
+        QCOMPARE(startup.translatorInstalled(), translated);
+        QCOMPARE(QCoreApplication::translate("TestStartup", "English"),
+                 translated ? u"日本語"_s : u"English"_s);
+    }
+    // The translator leaves with the start-up that installed it.
+    QCOMPARE(QCoreApplication::translate("TestStartup", "English"), u"English"_s);
+#endif
+}
+
+void TestStartup::noConfigShowsWindowAndExitsWhenClosed()
+{
+    Startup startup;
+    // The Japanese catalogue may or may not be compiled in: either way start-up goes on.
+    QVERIFY(startup.run({u"tolvane"_s}));
+    QCOMPARE(startup.chosenConfigFile(), u"config.cfg"_s);
+    QWidget *window = startup.window();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    if (!startup.translatorInstalled())
+        QCOMPARE(window->windowTitle(), u"Tolvane"_s);
+
+    // Another top-level window must go when the main window is closed.
+    QWidget other;
+    other.show();
+
+    QTimer::singleShot(0, window, &QWidget::close);
+    // Only a safety net against a loop that never ends; the close above ends it at once.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    guard.start(60000);
+    const int rc = QApplication::exec();
+    QCOMPARE(rc, 0);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!other.isVisible());
+}
+
+void TestStartup::missingElementTableEndsStartup()
+{
+    QLoggingCategory::setFilterRules(u"tolvane.*=true"_s);
+    capturedMessages.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+    const QString table = m_dir->filePath(u"no-such-table.txt"_s);
+
+    Startup startup;
+    const bool ok = startup.run({u"tolvane"_s}, table);
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+
+    QVERIFY(!ok);
+    QCOMPARE(Startup::ElementTableExitCode, 1);
+    const QString expected = u"Cannot open [%1]"_s.arg(table);
+    QCOMPARE(startup.errorString(), expected);
+    QVERIFY2(capturedMessages.contains(expected), qPrintable(capturedMessages.join(u'\n')));
+    QVERIFY(!startup.window());
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

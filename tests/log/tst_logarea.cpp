@@ -1,0 +1,257 @@
+#include "log/logarea.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+
+class TestLogArea : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formDefaults();
+    void lineIsStampedAndColoured();
+    void writeToAppendsEveryLine();
+    void writeToSkipsUnusableNames_data();
+    void writeToSkipsUnusableNames();
+    void limitDropsOldestFromDisplayOnly();
+    void insertsAtOperatorCursor_data();
+    void insertsAtOperatorCursor();
+    void vlogFollowsVerbose();
+
+private:
+    struct Form
+    {
+        explicit Form(LogArea &a)
+            : disp(a.findChild<QTextEdit *>(u"LogDisp"_s))
+            , writeTo(a.findChild<QCheckBox *>(u"IsWriteTo"_s))
+            , fileName(a.findChild<QLineEdit *>(u"LogFileName"_s))
+            , keepAtEnd(a.findChild<QCheckBox *>(u"KeepAtEnd"_s))
+            , verbose(a.findChild<QCheckBox *>(u"Verbose"_s))
+        {
+        }
+        QTextEdit *disp;
+        QCheckBox *writeTo;
+        QLineEdit *fileName;
+        QCheckBox *keepAtEnd;
+        QCheckBox *verbose;
+    };
+
+    static QStringList displayedLines(QTextEdit *disp)
+    {
+        QStringList lines = disp->toPlainText().split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    static QStringList fileLines(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    static QString messageOf(const QString &line) { return line.mid(23); } // after the stamp
+};
+
+void TestLogArea::formDefaults()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    LogArea area;
+    QDir::setCurrent(before);
+    Form f(area);
+    QVERIFY(f.disp && f.writeTo && f.fileName && f.keepAtEnd && f.verbose);
+
+    QCOMPARE(area.objectName(), u"LogArea"_s);
+    QCOMPARE(area.windowTitle(), u"Log Area"_s);
+    QCOMPARE(f.writeTo->text(), u"Write To"_s);
+    QVERIFY(!f.writeTo->isChecked());
+    QVERIFY(f.keepAtEnd->isChecked());
+    QVERIFY(!f.verbose->isChecked());
+    QCOMPARE(f.disp->document()->maximumBlockCount(), 2000);
+
+    // The default file sits in the working directory of construction time and is not created.
+    const QFileInfo fi(f.fileName->text());
+    QVERIFY(fi.isAbsolute());
+    QCOMPARE(QDir(fi.absolutePath()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    QVERIFY2(QRegularExpression(u"^log-\\d{6}-\\d{6}\\.dat$"_s).match(fi.fileName()).hasMatch(),
+             qPrintable(fi.fileName()));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestLogArea::lineIsStampedAndColoured()
+{
+    LogArea area;
+    Form f(area);
+    area.log(u"relay connected"_s, Qt::red);
+    area.log(u"**** Er: no node"_s, QColor(0, 0, 255));
+
+    const QStringList lines = displayedLines(f.disp);
+    QCOMPARE(lines.size(), 2);
+    const QRegularExpression stamp(
+        u"^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d: relay connected$"_s);
+    QVERIFY2(stamp.match(lines[0]).hasMatch(), qPrintable(lines[0]));
+    QCOMPARE(messageOf(lines[1]), u"**** Er: no node"_s);
+
+    // Each line keeps its own colour, stamp included.
+    QTextDocument *doc = f.disp->document();
+    const QList<QColor> expected{QColor(Qt::red), QColor(0, 0, 255)};
+    for (int i = 0; i < 2; ++i) {
+        const QTextBlock block = doc->findBlockByNumber(i);
+        for (int pos : {1, block.length() - 2}) {
+            QTextCursor c(doc);
+            c.setPosition(block.position() + pos);
+            QCOMPARE(c.charFormat().foreground().color(), expected[i]);
+        }
+    }
+}
+
+void TestLogArea::writeToAppendsEveryLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"beam.log"_s);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Text));
+        old.write("earlier run\n");
+    }
+    LogArea area;
+    Form f(area);
+    area.log(u"not written"_s, Qt::black);
+    f.writeTo->setChecked(true);
+    f.fileName->setText(path);
+    area.log(u"first"_s, Qt::black);
+    area.log(u"Ümlaut and µ"_s, Qt::red);
+
+    // The operator may rename the file between lines.
+    const QString other = dir.filePath(u"other.log"_s);
+    f.fileName->setText(other);
+    area.log(u"third"_s, Qt::black);
+
+    const QStringList lines = fileLines(path);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], u"earlier run"_s);
+    QCOMPARE(messageOf(lines[1]), u"first"_s);
+    QCOMPARE(messageOf(lines[2]), u"Ümlaut and µ"_s);
+    // The file holds exactly what the display shows.
+    QCOMPARE(lines[1], displayedLines(f.disp)[1]);
+    QCOMPARE(fileLines(other).size(), 1);
+}
+
+void TestLogArea::writeToSkipsUnusableNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty name") << QString();
+    QTest::newRow("missing directory") << u"no/such/dir/x.log"_s;
+    QTest::newRow("a directory") << u"."_s;
+}
+
+void TestLogArea::writeToSkipsUnusableNames()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    LogArea area;
+    Form f(area);
+    f.writeTo->setChecked(true);
+    f.fileName->setText(name);
+    area.log(u"shown anyway"_s, Qt::black);
+    area.log(u"and again"_s, Qt::black);
+    QDir::setCurrent(before);
+
+    QCOMPARE(displayedLines(f.disp).size(), 2);
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestLogArea::limitDropsOldestFromDisplayOnly()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LogArea area(nullptr, 2000);
+    Form f(area);
+    f.writeTo->setChecked(true);
+    f.fileName->setText(dir.filePath(u"long.log"_s));
+    for (int i = 1; i <= 2001; ++i)
+        area.log(u"line %1"_s.arg(i), Qt::black);
+
+    const QStringList shown = displayedLines(f.disp);
+    QVERIFY(f.disp->document()->blockCount() <= 2000);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(messageOf(shown.first()) != u"line 1"_s);
+    QCOMPARE(messageOf(shown.last()), u"line 2001"_s);
+
+    const QStringList written = fileLines(f.fileName->text());
+    QCOMPARE(written.size(), 2001);
+    QCOMPARE(messageOf(written.first()), u"line 1"_s);
+}
+
+void TestLogArea::insertsAtOperatorCursor_data()
+{
+    QTest::addColumn<bool>("keepAtEnd");
+    QTest::addColumn<QStringList>("expected");
+    // The operator clicks after line "b", then two more lines arrive.
+    QTest::newRow("keep at end: one line at the click, then the end")
+        << true << QStringList{u"a"_s, u"b"_s, u"x"_s, u"c"_s, u"y"_s};
+    QTest::newRow("free cursor: lines follow the click")
+        << false << QStringList{u"a"_s, u"b"_s, u"x"_s, u"y"_s, u"c"_s};
+}
+
+void TestLogArea::insertsAtOperatorCursor()
+{
+    QFETCH(bool, keepAtEnd);
+    QFETCH(QStringList, expected);
+    LogArea area;
+    Form f(area);
+    f.keepAtEnd->setChecked(keepAtEnd);
+    for (const QString &m : {u"a"_s, u"b"_s, u"c"_s})
+        area.log(m, Qt::black);
+
+    QTextCursor click(f.disp->document()->findBlockByNumber(2));
+    f.disp->setTextCursor(click);
+    area.log(u"x"_s, Qt::black);
+    area.log(u"y"_s, Qt::black);
+
+    QStringList got;
+    for (const QString &line : displayedLines(f.disp))
+        got << messageOf(line);
+    QCOMPARE(got, expected);
+}
+
+void TestLogArea::vlogFollowsVerbose()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LogArea area;
+    Form f(area);
+    f.writeTo->setChecked(true);
+    f.fileName->setText(dir.filePath(u"v.log"_s));
+
+    area.vlog(u"quiet"_s, Qt::black);
+    QVERIFY(f.disp->toPlainText().isEmpty());
+    QVERIFY(!QFile::exists(f.fileName->text()));
+
+    f.verbose->setChecked(true);
+    area.vlog(u"chatty"_s, Qt::darkGreen);
+    QCOMPARE(displayedLines(f.disp).size(), 1);
+    QCOMPARE(messageOf(fileLines(f.fileName->text()).value(0)), u"chatty"_s);
+}
+
+QTEST_MAIN(TestLogArea)
+#include "tst_logarea.moc"
