@@ -1,0 +1,617 @@
+#include "exec/exec.h"
+
+#include "relay/orvel.h"
+#include "schedule/oneblock.h"
+#include "schedule/oneblocks.h"
+#include "schedule/scheduleedit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSpinBox>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcExec, "tolvane.exec")
+
+namespace {
+
+constexpr int tickMs = 10;
+constexpr int notInExecStage = 10;
+
+// Reals go to the node in the shortest form that reads back to the same double.
+QString real(double x)
+{
+    return QString::number(x, 'g', QLocale::FloatingPointShortest);
+}
+
+QString lineText(const ScheduleEdit *line, const char *name)
+{
+    if (auto *w = line->findChild<QLineEdit *>(QLatin1String(name)))
+        return w->text();
+    qCWarning(lcExec) << "schedule line has no line edit" << name;
+    return QString();
+}
+
+int comboIndex(const ScheduleEdit *line, const char *name)
+{
+    if (auto *w = line->findChild<QComboBox *>(QLatin1String(name)))
+        return w->currentIndex();
+    qCWarning(lcExec) << "schedule line has no combo box" << name;
+    return -1;
+}
+
+int spinValue(const ScheduleEdit *line, const char *name)
+{
+    if (auto *w = line->findChild<QSpinBox *>(QLatin1String(name)))
+        return w->value();
+    qCWarning(lcExec) << "schedule line has no spin box" << name;
+    return 0;
+}
+
+bool isChecked(const ScheduleEdit *line)
+{
+    auto *w = line->findChild<QCheckBox *>(QStringLiteral("Exec"));
+    return w && w->isChecked();
+}
+
+QString edgeName(int edge)
+{
+    return xrayDataBase.edgeNames().value(edge);
+}
+
+// Start of node i in its own display unit.
+double rowStart(const OneBlocks *blocks, int i)
+{
+    const OneBlock *row = blocks ? blocks->row(i) : nullptr;
+    return row ? OneBlock::unitValue(row->unit(), row->startEv()) : 0;
+}
+
+double rowStartEv(const OneBlocks *blocks, int i)
+{
+    const OneBlock *row = blocks ? blocks->row(i) : nullptr;
+    return row ? row->startEv() : 0;
+}
+
+const char *const icGasesText = QT_TRANSLATE_NOOP(
+    "Exec", "ICGases Changing.\nThe Target Edge is changing (from %1-%2 to %3-%4).\n"
+            "Do any action for that.\nThen Click Ok.");
+const char *const hocText = QT_TRANSLATE_NOOP(
+    "Exec", "Higher Order Cut Mirror Mode Should Change\nfrom Mode %1(%2[eV]-%3[eV]) to Mode "
+            "%4(%5[eV]-%6[eV]).\nDo any action for that.\nThen Click Ok.");
+const char *const hocUnconfiguredText = QT_TRANSLATE_NOOP(
+    "Exec", "Higher Order Cut Mirror Mode Should Change\nfrom Mode %1(%2) to Mode %3(%4).\n"
+            "Do any action for that.\nThen Click Ok.");
+const char *const monoText = QT_TRANSLATE_NOOP(
+    "Exec", "Monochromator Mode Should Change\nfrom Mode %1(%2[eV]-%3[eV]) to Mode "
+            "%4(%5[eV]-%6[eV]).\nDo any action for that.\nThen Click Ok.");
+const char *const monoUnconfiguredText =
+    QT_TRANSLATE_NOOP("Exec", "Monochromator Mode Should Change\nfrom Mode %1(%2) to Mode %3(%4).\n"
+                              "Do any action for that.\nThen Click Ok.");
+
+} // namespace
+
+Exec::Exec(QObject *parent)
+    : QObject(parent)
+    , m_ctrl(new ExecCtrl)
+{
+}
+
+Exec::~Exec()
+{
+    delete m_timer;
+    // The main window may have put the panel into its layout; then it may already be gone.
+    delete m_ctrl.data();
+}
+
+QString Exec::stageName(int stage) const
+{
+    return m_stageNames.value(stage, m_stageNames.value(notInExecStage));
+}
+
+void Exec::setup(Orvel *s, const QString &targetCh)
+{
+    if (m_relay)
+        disconnect(this, &Exec::sendCmd, m_relay.data(), &Orvel::sendCmd);
+    m_relay = s;
+    m_targetCh = targetCh;
+    m_stageNames = {
+        {0, tr("Initialize")},
+        {1, tr("Selecting Edge")},
+        {2, tr("Move Mono. and S. Holder")},
+        {3, tr("Selecting Quick/Step Mode")},
+        {4, tr("Setting File-Name / Comments")},
+        {5, tr("Setting Block Params")},
+        {6, tr("Setting Meas. Time")},
+        {7, tr("Measuring Dark")},
+        {8, tr("In Meas.")},
+        {9, tr("One Meas. End")},
+        {notInExecStage, tr("Not In Exec")},
+    };
+    if (m_relay)
+        connect(this, &Exec::sendCmd, m_relay.data(), &Orvel::sendCmd);
+    m_running = false;
+    m_lineIndex = 0;
+    m_stage = 0;
+    m_ctrl->setFlag(ExecCtrl::TargetReady, false);
+    m_ctrl->setFlag(ExecCtrl::SHolderMoving, false);
+    m_ctrl->setFlag(ExecCtrl::MainThMoving, false);
+    m_ctrl->setFlag(ExecCtrl::InXAFSMeas, false);
+    m_ctrl->setFlag(ExecCtrl::ErrStartingXafsMeas, false);
+    m_ctrl->setErrMsg(QString());
+    m_ctrl->setFlag(ExecCtrl::BusyAskingBlockNum, false);
+    m_blockNum = 1;
+    if (!m_timer) {
+        connect(this, &Exec::execNext, this, &Exec::startOneSchedule);
+        m_timer = new QTimer;
+        m_timer->setInterval(tickMs);
+        connect(m_timer, &QTimer::timeout, this, &Exec::ticExec);
+    } else {
+        m_timer->stop();
+    }
+    m_prompterCount = 0;
+}
+
+void Exec::start(Exec::ResumeMode mode, QList<ScheduleEdit *> ss)
+{
+    if (m_running)
+        return;
+    if (!m_timer) {
+        qCWarning(lcExec) << "start before setup ignored";
+        return;
+    }
+    switch (mode) {
+    case FromHere:
+        m_stage = 0;
+        break;
+    case FromInit:
+        m_stage = 0;
+        m_lineIndex = 0;
+        break;
+    case FromNext:
+        m_stage = 0;
+        m_lineIndex += 1;
+        break;
+    }
+    m_running = true;
+    m_lineList.clear();
+    for (ScheduleEdit *line : ss)
+        m_lineList.append(line);
+    // Whatever stood at the beamline before this start is unknown: the first line executed
+    // now raises every prompt and sends both moves.
+    m_last = SetupState();
+    m_current = SetupState();
+    send(QStringLiteral("SetTolvane 1"));
+    emit execNext();
+}
+
+void Exec::stop(bool ok)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_timer->stop();
+    send(QStringLiteral("Stop"));
+    send(QStringLiteral("SetTolvane 0"));
+    emit currentStage(stageName(notInExecStage));
+    emit finished(ok);
+}
+
+void Exec::showExecStat(bool f)
+{
+    if (m_ctrl)
+        m_ctrl->setVisible(f);
+}
+
+void Exec::startOneSchedule()
+{
+    if (!m_running)
+        return;
+    // Unchecked lines are skipped without an executing() signal; a loop rather than a
+    // re-entering signal, so a long run of them cannot exhaust the stack.
+    while (m_lineIndex < m_lineList.size()) {
+        const ScheduleEdit *line = m_lineList.at(m_lineIndex);
+        if (line && isChecked(line))
+            break;
+        m_lineIndex += 1;
+    }
+    if (m_lineIndex >= m_lineList.size()) {
+        stop(true);
+        return;
+    }
+    emit executing(m_lineIndex);
+    m_ctrl->setFlag(ExecCtrl::ErrStartingXafsMeas, false);
+    m_ctrl->setErrMsg(QString());
+    m_ctrl->setFlag(ExecCtrl::ErrSHolderMove, false);
+    m_stage = 0;
+    m_timer->start();
+}
+
+bool Exec::waiting() const
+{
+    return m_ctrl->flag(ExecCtrl::ICGasesChanging) || m_ctrl->flag(ExecCtrl::HOCMChanging) ||
+           m_ctrl->flag(ExecCtrl::MonoChanging) || m_ctrl->flag(ExecCtrl::DarkMeasuring) ||
+           m_ctrl->flag(ExecCtrl::InXAFSMeas) || m_ctrl->flag(ExecCtrl::MainThMoving) ||
+           m_ctrl->flag(ExecCtrl::SHolderMoving) || m_ctrl->flag(ExecCtrl::BusyAskingBlockNum);
+}
+
+void Exec::ticExec()
+{
+    if (!m_running || waiting())
+        return;
+    ScheduleEdit *line = m_lineList.value(m_lineIndex);
+    if (!line) {
+        // The line went away under the run; go on with the next one.
+        qCWarning(lcExec) << "schedule line" << m_lineIndex << "no longer exists";
+        m_lineIndex += 1;
+        emit execNext();
+        return;
+    }
+    emit currentStage(stageName(m_stage));
+
+    switch (m_stage) {
+    case 0:
+        stageInitialize(line);
+        m_stage = 1;
+        Q_FALLTHROUGH();
+    case 1:
+        stageSelectEdge(line);
+        m_stage = 2;
+        break;
+    case 2:
+        stageMove(line);
+        m_stage = 3;
+        break;
+    case 3:
+        stageScanMode(line);
+        m_stage = 4;
+        Q_FALLTHROUGH();
+    case 4:
+        stageFileName(line);
+        m_stage = 5;
+        Q_FALLTHROUGH();
+    case 5:
+        stageBlocks(line);
+        break;
+    case 6:
+        stageMeasTimes(line);
+        m_stage = 7;
+        break;
+    case 7:
+        stageDark(line);
+        m_stage = 8;
+        break;
+    case 8:
+        send(QStringLiteral("Start"));
+        m_ctrl->setFlag(ExecCtrl::InXAFSMeas, true);
+        m_stage = 9;
+        break;
+    case 9:
+        m_last = m_current;
+        m_lineIndex += 1;
+        emit execNext();
+        break;
+    default:
+        break;
+    }
+}
+
+void Exec::stageInitialize(ScheduleEdit *line)
+{
+    const bool first = !m_last.valid;
+    m_current = SetupState();
+    m_current.valid = true;
+    m_current.atom = line->targetAtom();
+    m_current.atomNumber = line->atomNumber();
+    m_current.edge = line->edgeNo();
+    const double edgeEv = line->edgeEnergyEv();
+    m_current.hocMode = modeForEnergy(hocModes, defaultHocMode, edgeEv);
+    m_current.monoMode = modeForEnergy(monoModes, defaultMonoMode, edgeEv);
+
+    const SetupState &old = first ? m_current : m_last;
+    if (first || m_current.atomNumber != old.atomNumber || m_current.edge != old.edge)
+        changeSetupICGases(m_current.atom, old.atom, m_current.edge, old.edge);
+    if (first || m_current.hocMode != old.hocMode)
+        changeSetupHOCMMode(m_current.hocMode, old.hocMode);
+    if (first || m_current.monoMode != old.monoMode)
+        changeSetupMonoMode(m_current.monoMode, old.monoMode);
+}
+
+void Exec::stageSelectEdge(ScheduleEdit *line)
+{
+    send(QStringLiteral("SelectAtom %1").arg(line->atomNumber()));
+    send(QStringLiteral("SelectEdge %1").arg(line->edgeNo()));
+}
+
+void Exec::stageMove(ScheduleEdit *line)
+{
+    const bool first = !m_last.valid;
+    m_current.startEv = rowStartEv(line->currentBlocks(), 0);
+    m_current.holder = lineText(line, "HolderNo");
+    const SetupState &old = first ? m_current : m_last;
+
+    // Starts are compared in eV and sent in keV whatever unit the blocks are shown in.
+    emit log(tr("ExecP = %1, new Start = %2, old Start = %3")
+                 .arg(QString::number(m_lineIndex), real(m_current.startEv), real(old.startEv)),
+             QColor(Qt::red));
+    if (first || m_current.startEv != old.startEv) {
+        m_ctrl->setFlag(ExecCtrl::MainThMoving, true);
+        send(QStringLiteral("SetCurrentEnergy %1").arg(real(m_current.startEv / 1000)));
+    }
+    emit log(tr("ExecP = %1, new Holder = %2, old Holder = %3")
+                 .arg(QString::number(m_lineIndex), m_current.holder, old.holder),
+             QColor(Qt::red));
+    if (first || m_current.holder != old.holder) {
+        m_ctrl->setFlag(ExecCtrl::SHolderMoving, true);
+        send(QStringLiteral("MoveSHolderTo %1").arg(m_current.holder));
+    }
+}
+
+void Exec::stageScanMode(ScheduleEdit *line)
+{
+    const int scanType = comboIndex(line, "ScanType");
+    send(QStringLiteral("SetXafsMode %1").arg(scanType == 0 ? 1 : 0));
+    send(QStringLiteral("SelectXafsMeasMode %1")
+             .arg(measModeCode(comboIndex(line, "MeasMode"), scanType)));
+}
+
+void Exec::stageFileName(ScheduleEdit *line)
+{
+    const QString dataFile = lineText(line, "DataFile");
+    qCDebug(lcExec) << "sending file name" << dataFile;
+    send(QStringLiteral("SetXafsFileName %1").arg(dataFile));
+    send(QStringLiteral("SetXafsMeasComment %1").arg(lineText(line, "Comment")));
+}
+
+// Sets the next stage itself: 6 after asking for the block number, 7 after user blocks,
+// unchanged for an unknown block set type.
+bool Exec::stageBlocks(ScheduleEdit *line)
+{
+    switch (comboIndex(line, "BlockDefType")) {
+    case 0: {
+        int measType = 0;
+        switch (comboIndex(line, "StdBlockType")) {
+        case 1:
+            measType = 3;
+            break;
+        case 2:
+            measType = 2;
+            break;
+        default:
+            break;
+        }
+        send(QStringLiteral("SelectXafsMeasType %1").arg(measType));
+        m_ctrl->setFlag(ExecCtrl::BusyAskingBlockNum, true);
+        send(QStringLiteral("GetBlockNum"));
+        m_stage = 6;
+        return true;
+    }
+    case 1:
+        // Running on with the blocks the line held before would measure the wrong scan.
+        if (!line->loadBlockDefFile()) {
+            const QString msg = tr("Can't read the block-definition file \"%1\" of line %2 "
+                                   "(%3); the run is stopped.")
+                                    .arg(lineText(line, "BlockDefFile"),
+                                         QString::number(m_lineIndex + 1), line->blockFileError());
+            m_ctrl->setErrMsg(msg);
+            emit log(msg, QColor(Qt::red));
+            stop(false);
+            return false;
+        }
+        Q_FALLTHROUGH();
+    case 2: {
+        const OneBlocks *blocks = line->currentBlocks();
+        int n = spinValue(line, "Blocks");
+        const int available = blocks ? blocks->rows().size() - 1 : 0;
+        if (n > available) {
+            qCWarning(lcExec) << "line" << m_lineIndex << "asks for" << n << "blocks, has"
+                              << available;
+            n = qMax(available, 0);
+        }
+        send(QStringLiteral("SetBlockUnit %1").arg(comboIndex(line, "BlockUnit")));
+        send(QStringLiteral("SetBlockNum %1").arg(n));
+        for (int i = 0; i < n; ++i) {
+            send(QStringLiteral("SetBlock %1 %2 %3 %4 %5 %6")
+                     .arg(QString::number(i), real(rowStart(blocks, i)),
+                          real(rowStart(blocks, i + 1)), QString::number(0),
+                          real(line->measTime(i)), real(blocks->row(i)->points())));
+        }
+        send(QStringLiteral("SetXafsFileName %1").arg(lineText(line, "DataFile")));
+        m_stage = 7;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void Exec::stageMeasTimes(ScheduleEdit *line)
+{
+    for (int i = 0; i < m_blockNum; ++i)
+        send(QStringLiteral("SetMeasTime %1 %2").arg(QString::number(i), real(line->measTime(i))));
+}
+
+void Exec::stageDark(ScheduleEdit *line)
+{
+    switch (comboIndex(line, "MeasDark")) {
+    case 1:
+        m_ctrl->setFlag(ExecCtrl::DarkMeasuring, true);
+        send(QStringLiteral("SetMeasDarkTime %1").arg(10));
+        send(QStringLiteral("MeasDark"));
+        send(QStringLiteral("SetMeasDarkMode %1").arg(1));
+        break;
+    case 2:
+        // The node's own meaning of mode 1; "N" sends the same value as "Y".
+        send(QStringLiteral("SetMeasDarkMode %1").arg(1));
+        break;
+    default:
+        break;
+    }
+}
+
+void Exec::send(const QString &cmd)
+{
+    emit sendCmd(QString(), m_targetCh, cmd);
+}
+
+void Exec::changeSetupICGases(aAtom na, aAtom oa, int nCore, int oCore)
+{
+    m_ctrl->setFlag(ExecCtrl::ICGasesChanging, true);
+    const QString msg = tr(icGasesText).arg(oa.symbol, edgeName(oCore), na.symbol, edgeName(nCore));
+    emit newPrompt(msg, ICGases);
+}
+
+QString Exec::modePrompt(const char *text, const char *unconfiguredText,
+                         const QList<EnergyRangeMode> &table, int nMode, int oMode) const
+{
+    const bool nKnown = nMode >= 0 && nMode < table.size();
+    const bool oKnown = oMode >= 0 && oMode < table.size();
+    if (nKnown && oKnown) {
+        const EnergyRangeMode &o = table.at(oMode);
+        const EnergyRangeMode &n = table.at(nMode);
+        return tr(text).arg(QString::number(oMode), real(o.lowEnergy), real(o.highEnergy),
+                            QString::number(nMode), real(n.lowEnergy), real(n.highEnergy));
+    }
+    auto range = [&table](int pos) {
+        if (pos < 0 || pos >= table.size())
+            return tr("range not configured");
+        return tr("%1[eV]-%2[eV]")
+            .arg(real(table.at(pos).lowEnergy), real(table.at(pos).highEnergy));
+    };
+    return tr(unconfiguredText)
+        .arg(QString::number(oMode), range(oMode), QString::number(nMode), range(nMode));
+}
+
+void Exec::changeSetupHOCMMode(int nMode, int oMode)
+{
+    m_ctrl->setFlag(ExecCtrl::HOCMChanging, true);
+    emit newPrompt(modePrompt(hocText, hocUnconfiguredText, hocModes, nMode, oMode), HOCMMode);
+}
+
+void Exec::changeSetupMonoMode(int nMode, int oMode)
+{
+    m_ctrl->setFlag(ExecCtrl::MonoChanging, true);
+    emit newPrompt(modePrompt(monoText, monoUnconfiguredText, monoModes, nMode, oMode), MonoMode);
+}
+
+void Exec::ICGasesChanged()
+{
+    m_ctrl->setFlag(ExecCtrl::ICGasesChanging, false);
+}
+
+void Exec::HOCMModeChanged()
+{
+    m_ctrl->setFlag(ExecCtrl::HOCMChanging, false);
+}
+
+void Exec::MonoModeChanged()
+{
+    m_ctrl->setFlag(ExecCtrl::MonoChanging, false);
+}
+
+void Exec::setTargetIsReady(bool f)
+{
+    m_ctrl->setFlag(ExecCtrl::TargetReady, f);
+}
+
+void Exec::setMainThIsMoving(bool f)
+{
+    m_ctrl->setFlag(ExecCtrl::MainThMoving, f);
+}
+
+void Exec::setSHolderIsMoving(bool f)
+{
+    m_ctrl->setFlag(ExecCtrl::SHolderMoving, f);
+}
+
+void Exec::setICGasesChanging(bool f)
+{
+    m_ctrl->setFlag(ExecCtrl::ICGasesChanging, f);
+}
+
+void Exec::setHOCMModeChanging(bool f)
+{
+    m_ctrl->setFlag(ExecCtrl::HOCMChanging, f);
+}
+
+void Exec::setMonoModeChanging(bool f)
+{
+    m_ctrl->setFlag(ExecCtrl::MonoChanging, f);
+}
+
+void Exec::setInDarkMeas(bool f)
+{
+    m_ctrl->setFlag(ExecCtrl::DarkMeasuring, f);
+}
+
+void Exec::setInXafsMeas(bool f)
+{
+    m_ctrl->setFlag(ExecCtrl::InXAFSMeas, f);
+}
+
+void Exec::setBusyAskingBlockNum(bool f)
+{
+    m_ctrl->setFlag(ExecCtrl::BusyAskingBlockNum, f);
+}
+
+void Exec::setReceivedBlockNum(int blockNum)
+{
+    // Stage 6 sends one command per block: a count beyond the block sets would flood the node.
+    const int clamped = qBound(1, blockNum, maxBlockNum);
+    if (clamped != blockNum) {
+        emit log(tr("The node reported %1 blocks; %2 are used (1 to %3 are possible).")
+                     .arg(blockNum)
+                     .arg(clamped)
+                     .arg(maxBlockNum),
+                 QColor(Qt::red));
+    }
+    m_blockNum = clamped;
+    m_ctrl->setFlag(ExecCtrl::BusyAskingBlockNum, false);
+}
+
+void Exec::setErrStartingXAFSMeas(bool f, const QString &msg)
+{
+    m_ctrl->setFlag(ExecCtrl::ErrStartingXafsMeas, f);
+    m_ctrl->setErrMsg(msg);
+    if (f) {
+        m_ctrl->setFlag(ExecCtrl::InXAFSMeas, false);
+        stop(false);
+    }
+}
+
+void Exec::setErrRemote(bool f, const QString &msg)
+{
+    m_ctrl->setFlag(ExecCtrl::ErrRemote, f);
+    m_ctrl->setErrRemoteMsg(msg);
+}
+
+void Exec::setErrSHolderMove(bool f, const QString &)
+{
+    m_ctrl->setFlag(ExecCtrl::ErrSHolderMove, f);
+    if (f) {
+        m_ctrl->setFlag(ExecCtrl::SHolderMoving, false);
+        stop(false);
+    }
+}
+
+void Exec::noticedPromptOk(PromptType pType)
+{
+    switch (pType) {
+    case ICGases:
+        ICGasesChanged();
+        break;
+    case HOCMMode:
+        HOCMModeChanged();
+        break;
+    case MonoMode:
+        MonoModeChanged();
+        break;
+    default:
+        break;
+    }
+}
+
+void Exec::noticedPrompterStat(int count)
+{
+    m_prompterCount = count;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/optiontables.h"
+#include "elements/xraydatabase.h"
+#include "exec/execctrl.h"
+#include "exec/prompttype.h"
+#include "relay/orvel.h"
+#include "schedule/scheduleedit.h"
+
+#include <QColor>
+#include <QList>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcExec)
+
+class QTimer;
+
+// Runs a schedule: for every checked line it walks the stages of one measurement, one stage
+// per 10 ms tick, and sends the measurement node its commands through the relay client. It
+// never waits inside a call; the wait flags (kept in the status panel) hold the tick until the
+// node's events, its block-number answer or the operator's OKs clear them.
+class Exec : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ResumeMode { FromHere = 0, FromInit = 1, FromNext = 2 };
+    Q_ENUM(ResumeMode)
+
+    // Size of a line's block sets: the most blocks a node may report for a standard set.
+    static constexpr int maxBlockNum = 10;
+
+    explicit Exec(QObject *parent = nullptr);
+    ~Exec() override;
+
+    bool running() const { return m_running; }
+    bool isTargetReady() const { return m_ctrl->flag(ExecCtrl::TargetReady); }
+    bool flag(ExecCtrl::Flag f) const { return m_ctrl->flag(f); }
+    // The status panel; created without a parent, the main window places it in its layout.
+    ExecCtrl *ctrl() const { return m_ctrl; }
+    int lineIndex() const { return m_lineIndex; }
+    int stage() const { return m_stage; }
+    int blockNum() const { return m_blockNum; }
+    int prompterCount() const { return m_prompterCount; }
+    QString stageName(int stage) const;
+
+public slots:
+    void setup(Orvel *s, const QString &targetCh);
+    void start(Exec::ResumeMode mode, QList<ScheduleEdit *> ss);
+    void stop(bool ok);
+    void showExecStat(bool f);
+
+    void setTargetIsReady(bool f);
+    void setMainThIsMoving(bool f);
+    void setSHolderIsMoving(bool f);
+    void setICGasesChanging(bool f);
+    void setHOCMModeChanging(bool f);
+    void setMonoModeChanging(bool f);
+    void setInDarkMeas(bool f);
+    void setInXafsMeas(bool f);
+    void setBusyAskingBlockNum(bool f);
+    void setReceivedBlockNum(int blockNum);
+    void setErrStartingXAFSMeas(bool f, const QString &msg);
+    void setErrRemote(bool f, const QString &msg);
+    void setErrSHolderMove(bool f, const QString &msg);
+
+    void noticedPromptOk(PromptType pType);
+    void noticedPrompterStat(int count);
+
+signals:
+    void execNext();
+    void newPrompt(const QString &msg, PromptType pType);
+    void finished(bool ok);
+    void executing(int step);
+    void log(const QString &msg, const QColor &color);
+    void currentStage(const QString &stage);
+    void sendCmd(const QString &fromCh, const QString &to, const QString &cmd);
+
+private slots:
+    void startOneSchedule();
+    void ticExec();
+    void changeSetupICGases(aAtom na, aAtom oa, int nCore, int oCore);
+    void changeSetupHOCMMode(int nMode, int oMode);
+    void changeSetupMonoMode(int nMode, int oMode);
+    void ICGasesChanged();
+    void HOCMModeChanged();
+    void MonoModeChanged();
+
+private:
+    // What the last executed line set up, for the comparisons of the next line.
+    struct SetupState
+    {
+        bool valid = false;
+        aAtom atom;
+        int atomNumber = 0;
+        int edge = 0;
+        int hocMode = 0;
+        int monoMode = 0;
+        double startEv = 0;
+        QString holder;
+    };
+
+    void send(const QString &cmd);
+    bool waiting() const;
+    void stageInitialize(ScheduleEdit *line);
+    void stageSelectEdge(ScheduleEdit *line);
+    void stageMove(ScheduleEdit *line);
+    void stageScanMode(ScheduleEdit *line);
+    void stageFileName(ScheduleEdit *line);
+    bool stageBlocks(ScheduleEdit *line);
+    void stageMeasTimes(ScheduleEdit *line);
+    void stageDark(ScheduleEdit *line);
+    QString modePrompt(const char *text, const char *unconfiguredText,
+                       const QList<EnergyRangeMode> &table, int nMode, int oMode) const;
+
+    QPointer<Orvel> m_relay;
+    QString m_targetCh;
+    QMap<int, QString> m_stageNames;
+    bool m_running = false;
+    int m_lineIndex = 0;
+    QList<QPointer<ScheduleEdit>> m_lineList;
+    QTimer *m_timer = nullptr;
+    int m_stage = 0;
+    int m_blockNum = 1;
+    int m_prompterCount = 0;
+    QPointer<ExecCtrl> m_ctrl;
+
+    SetupState m_last;    // the line executed before the current one in this run
+    SetupState m_current; // the current line, filled as its stages send it
+};
