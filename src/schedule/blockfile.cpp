@@ -1,0 +1,217 @@
+#include "schedule/blockfile.h"
+
+#include "core/textutil.h"
+#include "schedule/oneblock.h"
+#include "schedule/oneblocks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+Q_LOGGING_CATEGORY(lcBlockFile, "tolvane.schedule.blockfile")
+
+QString trBlockFile(const char *text)
+{
+    return QCoreApplication::translate("BlockFile", text);
+}
+
+// A node line of one set while reading. Lines of the written shape (keyword, index, position,
+// points, time) carry the position in the unit of the "U" line, converted once the whole file
+// is read; lines of the read shape (keyword, position, points, time) carry it in eV already.
+struct PendingSet
+{
+    BlockFile::SetData data;
+    QList<int> writtenShape;   // positions in data.starts given in the display unit
+    QString countText;
+    bool countMissingValue = false;
+};
+
+void takeNodeLine(PendingSet &set, const QStringList &tokens)
+{
+    if (tokens.size() >= 5) {
+        set.writtenShape.append(set.data.starts.size());
+        set.data.starts.append(tokens.at(2));
+        set.data.points.append(tokens.at(3).toInt());
+        set.data.times.append(tokens.at(4));
+        return;
+    }
+    if (tokens.size() >= 2)
+        set.data.starts.append(tokens.at(1));
+    if (tokens.size() >= 3)
+        set.data.points.append(tokens.at(2).toInt());
+    if (tokens.size() >= 4)
+        set.data.times.append(tokens.at(3));
+}
+
+void finishSet(PendingSet &set, const QString &keyword, int unit, int maxBlocks,
+               QStringList &messages)
+{
+    for (int i : std::as_const(set.writtenShape)) {
+        const double eV = OneBlock::toKeV(unit, set.data.starts.at(i).toDouble()) * 1000;
+        set.data.starts[i] = QString::number(eV, 'g', 17);
+    }
+    if (!set.data.hasCount)
+        return;
+    if (set.data.count < 1 || set.data.count > maxBlocks) {
+        const int clamped = qBound(1, set.data.count, maxBlocks);
+        messages.append(trBlockFile("Block count %1 \"%2\" is outside 1 to %3; %4 blocks are used.")
+                                .arg(keyword, set.countText)
+                                .arg(maxBlocks)
+                                .arg(clamped));
+        set.data.count = clamped;
+    }
+}
+
+void writeRows(QTextStream &out, const QString &keyword, const BlockFile::SetRows &rows)
+{
+    const int n = rows.points.size();
+    for (int i = 0; i < rows.nodesEv.size() && i <= n; ++i) {
+        // Positions carry 10 digits: 6 would move a node by up to 0.03 eV in A or deg, and
+        // the truncating points/delta chain can then lose a point when the file is read back.
+        out << keyword << ' ' << i << ' ' << qSetRealNumberPrecision(10)
+            << OneBlock::unitValue(rows.unit, rows.nodesEv.at(i)) << qSetRealNumberPrecision(6)
+            << ' ';
+        if (i < n)
+            out << rows.points.at(i) << ' ' << rows.times.value(i, 0);
+        else
+            out << 0 << ' ' << 0;
+        out << Qt::endl;
+    }
+}
+} // namespace
+
+BlockFile::ReadResult BlockFile::read(const QString &fileName, int maxBlocks)
+{
+    ReadResult result;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        result.error = trBlockFile("Can't open block-file %1: %2").arg(fileName, file.errorString());
+        qCDebug(lcBlockFile) << "Can't open block-file" << fileName << file.errorString();
+        return result;
+    }
+
+    PendingSet quick;
+    PendingSet step;
+    int unit = 0;
+    QTextStream in(&file);
+    QString line;
+    int lineNo = 0;
+    while (in.readLineInto(&line)) {
+        ++lineNo;
+        const QStringList tokens = line.simplified().split(QLatin1Char(' '));
+        const QString &key = tokens.first();
+        if (key == QLatin1String("U")) {
+            const int u = tokens.value(1).toInt();
+            if (u >= 0 && u <= 3) {
+                unit = u;
+                result.hasUnit = true;
+                result.unit = u;
+            } else {
+                result.messages.append(
+                        trBlockFile("Unit \"%1\" in line %2 of %3 is not a unit (0 to 3); "
+                                    "the unit is left as it was.")
+                                .arg(tokens.value(1))
+                                .arg(lineNo)
+                                .arg(fileName));
+            }
+        } else if (key == QLatin1String("QN") || key == QLatin1String("SN")) {
+            PendingSet &set = key.startsWith(QLatin1Char('Q')) ? quick : step;
+            set.data.hasCount = true;
+            set.countText = tokens.value(1);
+            set.data.count = tokens.size() >= 2 ? tokens.at(1).toInt() : 1;
+        } else if (key == QLatin1String("QB") || key == QLatin1String("SB")) {
+            takeNodeLine(key.startsWith(QLatin1Char('Q')) ? quick : step, tokens);
+        }
+        // "N", "B", comments and anything else carry nothing to load
+    }
+    if (in.status() != QTextStream::Ok || file.error() != QFile::NoError) {
+        result.error = trBlockFile("Can't read block-file %1: %2").arg(fileName, file.errorString());
+        qCDebug(lcBlockFile) << "Can't read block-file" << fileName << file.errorString();
+        return result;
+    }
+
+    finishSet(quick, QStringLiteral("QN"), unit, maxBlocks, result.messages);
+    finishSet(step, QStringLiteral("SN"), unit, maxBlocks, result.messages);
+    result.quick = quick.data;
+    result.step = step.data;
+    for (const QString &m : std::as_const(result.messages))
+        qCDebug(lcBlockFile) << fileName << m;
+    result.ok = true;
+    return result;
+}
+
+BlockFile::WriteResult BlockFile::write(const QString &fileName, const Content &content)
+{
+    WriteResult result;
+    result.fileName = replaceSuffix(fileName, QStringLiteral("prm"), true, true);
+    QSaveFile file(result.fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        result.error = trBlockFile("Can't open block-file %1: %2")
+                               .arg(result.fileName, file.errorString());
+        qCDebug(lcBlockFile) << "Can't open block-file" << result.fileName << file.errorString();
+        return result;
+    }
+    {
+        QTextStream out(&file);
+        out << "N " << content.shownBlocks << Qt::endl;
+        out << "U " << content.unit << Qt::endl;
+        writeRows(out, QStringLiteral("B"), content.shown);
+        out << "QN " << content.quickCount << Qt::endl;
+        writeRows(out, QStringLiteral("QB"), content.quick);
+        out << "SN " << content.stepCount << Qt::endl;
+        writeRows(out, QStringLiteral("SB"), content.step);
+    }
+    if (!file.commit()) {
+        result.error = trBlockFile("Can't write block-file %1: %2")
+                               .arg(result.fileName, file.errorString());
+        qCDebug(lcBlockFile) << "Can't write block-file" << result.fileName << file.errorString();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+BlockFile::Kind9809 BlockFile::check9809(const QString &fileName, QString *reason)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (reason)
+            *reason = trBlockFile("Can't open block-file %1: %2").arg(fileName, file.errorString());
+        return Kind9809::Unreadable;
+    }
+    // Only the first line counts; a bounded read keeps a file without line ends cheap.
+    const QByteArray first = file.readLine(64 * 1024);
+    return first.contains("9809") ? Kind9809::Yes : Kind9809::No;
+}
+
+BlockFile::SetRows BlockFile::rowsOf(const OneBlocks &set, const QString &timesText)
+{
+    SetRows rows;
+    rows.unit = set.unit();
+    for (int i = 0; i <= set.count(); ++i) {
+        const OneBlock *row = set.row(i);
+        if (!row)
+            break;
+        rows.nodesEv.append(row->startEv());
+        if (i < set.count()) {
+            rows.points.append(row->points());
+            rows.times.append(timeAt(timesText, i));
+        }
+    }
+    return rows;
+}
+
+double BlockFile::timeAt(const QString &timesText, int i)
+{
+    QString text = timesText;
+    text.replace(QLatin1Char(','), QLatin1Char(' '));
+    const QStringList parts = text.simplified().split(QLatin1Char(' '));
+    if (parts.isEmpty())
+        return 1.0;
+    if (i < 0)
+        i = 0;
+    return parts.value(qMin(i, int(parts.size()) - 1)).toDouble();
+}

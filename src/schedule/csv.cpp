@@ -1,0 +1,144 @@
+#include "schedule/csv.h"
+
+#include "core/textutil.h"
+#include "schedule/scheduleedit.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+Q_LOGGING_CATEGORY(lcCsv, "tolvane.schedule.csv")
+}
+
+Csv::Csv(QObject *parent) : QObject(parent) {}
+
+void Csv::writeHeader(QTextStream &out)
+{
+    Q_UNUSED(out); // schedule files have no header line
+}
+
+void Csv::writeBody(QTextStream &out, const QList<ScheduleEdit *> &ses)
+{
+    for (const ScheduleEdit *line : ses) {
+        if (line)
+            writeCsvLine(out, line->toStringList());
+    }
+}
+
+void Csv::readBody(QTextStream &in, QList<ScheduleEdit *> &ses)
+{
+    QString text;
+    while (in.readLineInto(&text)) {
+        const QStringList fields = readCsvLine(text);
+        if (fields.isEmpty() || fields.first().startsWith(QLatin1Char('#')))
+            continue;
+        auto *line = new ScheduleEdit;
+        line->fromStringList(fields);
+        ses.append(line);
+    }
+}
+
+void Csv::writeCsvLine(QTextStream &out, const QStringList &contents)
+{
+    QStringList quoted;
+    quoted.reserve(contents.size());
+    for (const QString &field : contents)
+        quoted.append(quoteCsvItem(field));
+    out << quoted.join(QLatin1Char(',')) << '\n';
+}
+
+QStringList Csv::readCsvLine(const QString &line)
+{
+    QStringList fields;
+    QString rest = line;
+    while (!rest.isEmpty()) {
+        QString item;
+        const QString next = readCsvItem(rest, item);
+        fields.append(item);
+        if (next.size() >= rest.size()) // nothing consumed: stop rather than loop forever
+            break;
+        rest = next;
+    }
+    return fields;
+}
+
+bool Csv::writeCsv(const QString &filePath, const QList<ScheduleEdit *> &ses)
+{
+    return saveFile(filePath, QByteArray(), ses, false);
+}
+
+bool Csv::appendCsv(const QString &filePath, const QList<ScheduleEdit *> &ses)
+{
+    // Appending rewrites the whole file so that a failure cannot leave a half-written record.
+    QByteArray head;
+    QFile old(filePath);
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly)) {
+            qCDebug(lcCsv) << "Can't open" << filePath << "to append";
+            fail(tr("Can't open %1 to append: %2").arg(filePath, old.errorString()));
+            return false;
+        }
+        head = old.readAll();
+        if (old.error() != QFile::NoError) {
+            qCDebug(lcCsv) << "Can't open" << filePath << "to append";
+            fail(tr("Can't open %1 to append: %2").arg(filePath, old.errorString()));
+            return false;
+        }
+        if (!head.isEmpty() && !head.endsWith('\n'))
+            head.append('\n');
+    }
+    return saveFile(filePath, head, ses, true);
+}
+
+bool Csv::saveFile(const QString &filePath, const QByteArray &head,
+                   const QList<ScheduleEdit *> &ses, bool append)
+{
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qCDebug(lcCsv) << "Can't open" << filePath << (append ? "to append" : "to write");
+        fail(append ? tr("Can't open %1 to append: %2").arg(filePath, file.errorString())
+                    : tr("Can't open %1 to write: %2").arg(filePath, file.errorString()));
+        return false;
+    }
+    file.write(head);
+    {
+        QTextStream out(&file);
+        writeHeader(out);
+        writeBody(out, ses);
+        out.flush();
+    }
+    if (!file.commit()) {
+        qCDebug(lcCsv) << "Can't write" << filePath << file.errorString();
+        fail(tr("Can't write %1: %2").arg(filePath, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool Csv::readCsv(const QString &filePath, QList<ScheduleEdit *> &ses)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCDebug(lcCsv) << "Can't open" << filePath << "to read";
+        fail(tr("Can't open %1 to read: %2").arg(filePath, file.errorString()));
+        return false;
+    }
+    QList<ScheduleEdit *> read;
+    QTextStream in(&file);
+    readBody(in, read);
+    if (in.status() != QTextStream::Ok || file.error() != QFile::NoError) {
+        qCDebug(lcCsv) << "Can't read" << filePath << file.errorString();
+        fail(tr("Can't read %1: %2").arg(filePath, file.errorString()));
+        qDeleteAll(read);
+        return false;
+    }
+    ses.append(read);
+    return true;
+}
+
+void Csv::fail(const QString &msg)
+{
+    emit log(msg, QColor(Qt::red));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include "schedule/scheduleedit.h"
+
+// Schedule files: one comma-separated record per schedule line, no header. The lines turn
+// themselves into fields and back (ScheduleEdit::toStringList / fromStringList).
+class Csv : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Csv(QObject *parent = nullptr);
+
+signals:
+    // Failed saves and loads, with the reason, for the operator's log.
+    void log(const QString &msg, const QColor &color);
+
+public slots:
+    void writeHeader(QTextStream &out);
+    void writeBody(QTextStream &out, const QList<ScheduleEdit *> &ses);
+    // Appends one new line without parent per record; lines already in ses stay.
+    void readBody(QTextStream &in, QList<ScheduleEdit *> &ses);
+    void writeCsvLine(QTextStream &out, const QStringList &contents);
+    QStringList readCsvLine(const QString &line);
+
+    // Files are replaced atomically: a failed write leaves the old file as it was.
+    bool writeCsv(const QString &filePath, const QList<ScheduleEdit *> &ses);
+    bool appendCsv(const QString &filePath, const QList<ScheduleEdit *> &ses);
+    // On failure ses is left unchanged.
+    bool readCsv(const QString &filePath, QList<ScheduleEdit *> &ses);
+
+private:
+    bool saveFile(const QString &filePath, const QByteArray &head,
+                  const QList<ScheduleEdit *> &ses, bool append);
+    void fail(const QString &msg);
+};

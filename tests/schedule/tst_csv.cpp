@@ -1,0 +1,503 @@
+#include "core/configfile.h"
+#include "core/optiontables.h"
+#include "core/units.h"
+#include "elements/xraydatabase.h"
+#include "schedule/csv.h"
+#include "schedule/oneblock.h"
+#include "schedule/oneblocks.h"
+#include "schedule/scheduleedit.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// 1-based field positions of a record
+enum Field {
+    HolderNo = 1, SampleId, Comment, RefSample, DataFile, Element, Edge, MeasDark, Tuning,
+    Crystal, ScanType, MeasMode, BlockDefType, StdType, BlockDefFile, MeasTimes, Blocks, Unit,
+    FirstNode
+};
+
+// Owns the lines a test reads, which come without parent.
+struct Lines
+{
+    QList<ScheduleEdit *> list;
+    ~Lines() { qDeleteAll(list); }
+};
+
+void type(ScheduleEdit *line, const char *name, const QString &text)
+{
+    auto *edit = line->findChild<QLineEdit *>(QLatin1String(name));
+    QVERIFY(edit);
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+void choose(ScheduleEdit *line, const char *name, int index)
+{
+    auto *box = line->findChild<QComboBox *>(QLatin1String(name));
+    QVERIFY(box);
+    box->setCurrentIndex(index);
+}
+
+QString text(ScheduleEdit *line, const char *name)
+{
+    auto *edit = line->findChild<QLineEdit *>(QLatin1String(name));
+    return edit ? edit->text() : u"<no field>"_s;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString csvRecord(const QStringList &fields)
+{
+    Csv csv;
+    QString out;
+    QTextStream s(&out);
+    csv.writeCsvLine(s, fields);
+    s.flush();
+    return out;
+}
+} // namespace
+
+class tst_Csv : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+        QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+        buildOptionTables(config);
+        QVERIFY(m_dir.isValid());
+    }
+
+    void readCsvLine_data();
+    void readCsvLine();
+    void writeCsvLineQuotes();
+    void roundTripKeepsLines_data();
+    void roundTripKeepsLines();
+    void shortRecordKeepsDefaults();
+    void commentLinesAndBlankLinesAreSkipped();
+    void unknownElementIsAnErrorAfterLoading();
+    void stepRecordRestoresBlocks_data();
+    void stepRecordRestoresBlocks();
+    void keVPositionRestoresEv();
+    void emptyFileAndEmptySchedule();
+    void readingAppends();
+    void appendKeepsWhatWasThere();
+    void failedSaveKeepsOldFileAndLogs_data();
+    void failedSaveKeepsOldFileAndLogs();
+    void failedLoadLogsAndAddsNothing();
+    void hostileFilesLoad_data();
+    void hostileFilesLoad();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void tst_Csv::readCsvLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("empty field kept") << u"a,,b"_s << QStringList{ u"a"_s, QString(), u"b"_s };
+    QTest::newRow("trailing comma adds nothing") << u"a,b,"_s << QStringList{ u"a"_s, u"b"_s };
+    QTest::newRow("empty line has no field") << QString() << QStringList{};
+    QTest::newRow("quoted comma") << u"\"x, y\",z"_s << QStringList{ u"x, y"_s, u"z"_s };
+    QTest::newRow("doubled quotes") << u"\"say \"\"hi\"\"\",1"_s
+                                    << QStringList{ u"say \"hi\""_s, u"1"_s };
+    QTest::newRow("blanks are kept") << u" a , b"_s << QStringList{ u" a "_s, u" b"_s };
+}
+
+void tst_Csv::readCsvLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, fields);
+    Csv csv;
+    QCOMPARE(csv.readCsvLine(line), fields);
+}
+
+void tst_Csv::writeCsvLineQuotes()
+{
+    QCOMPARE(csvRecord({ u"a"_s, u"b,c"_s, u"d\"e"_s, QString(), u"f"_s }),
+             u"a,\"b,c\",\"d\"\"e\",,f\n"_s);
+    QCOMPARE(csvRecord({}), u"\n"_s);
+}
+
+void tst_Csv::roundTripKeepsLines_data()
+{
+    QTest::addColumn<int>("scanType");
+    QTest::addColumn<int>("unit");
+    for (int scan : { 0, 1 })
+        for (int u = 0; u < 4; ++u)
+            QTest::addRow("%s in %s", scan ? "step" : "quick", qPrintable(unitTable[u].name))
+                    << scan << u;
+}
+
+// A line with every field changed, user blocks and a moved end node comes back the same.
+void tst_Csv::roundTripKeepsLines()
+{
+    QFETCH(int, scanType);
+    QFETCH(int, unit);
+
+    auto *line = new ScheduleEdit;
+    Lines written;
+    written.list << line << new ScheduleEdit;
+    type(line, "HolderNo", u"7"_s);
+    type(line, "SampleId", u"S 42"_s);
+    type(line, "Comment", u"Cu, \"foil\" 5 um"_s);
+    type(line, "RefSample", u"ref,1"_s);
+    type(line, "TargetElm", u"29"_s);
+    type(line, "TargetCore", u"K"_s);
+    choose(line, "MeasDark", 1);
+    choose(line, "Tuning", 2);
+    choose(line, "MonoCrystal", 1);
+    choose(line, "ScanType", scanType);
+    if (scanType == 1)
+        choose(line, "MeasMode", 1);
+    choose(line, "BlockDefType", 2);
+    choose(line, "StdBlockType", 1);
+    line->findChild<QSpinBox *>(u"Blocks"_s)->setValue(scanType == 1 ? 3 : 2);
+    type(line, "MeasTimes", u"2, 4"_s);
+    OneBlocks *set = line->currentBlocks();
+    const int n = set->count();
+    set->row(n)->setStartPosText(u"R+700"_s); // end node off the standard layout
+    set->row(0)->setPointsText(u"123"_s);
+    choose(line, "BlockUnit", unit);
+
+    const QString file = path(u"trip.csv"_s);
+    Csv csv;
+    QSignalSpy logged(&csv, &Csv::log);
+    QVERIFY(csv.writeCsv(file, written.list));
+
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(logged.count(), 0);
+    QCOMPARE(read.list.size(), 2);
+
+    for (int k = 0; k < 2; ++k) {
+        ScheduleEdit *a = written.list.at(k);
+        ScheduleEdit *b = read.list.at(k);
+        const QStringList fa = a->toStringList();
+        const QStringList fb = b->toStringList();
+        QCOMPARE(fb.size(), fa.size());
+        QCOMPARE(fb.mid(0, FirstNode - 1), fa.mid(0, FirstNode - 1));
+        const OneBlocks *sa = a->currentBlocks();
+        const OneBlocks *sb = b->currentBlocks();
+        QCOMPARE(sb->count(), sa->count());
+        for (int i = 0; i <= sa->count(); ++i) {
+            QVERIFY2(qAbs(sb->row(i)->startEv() - sa->row(i)->startEv()) < 0.05,
+                     qPrintable(u"line %1 node %2: %3 vs %4"_s.arg(k).arg(i)
+                                        .arg(sb->row(i)->startEv())
+                                        .arg(sa->row(i)->startEv())));
+            QCOMPARE(sb->row(i)->startPosText(), sa->row(i)->startPosText());
+            // Positions as shown carry 6 digits; in A and deg the truncating points/delta
+            // chain may then settle one point lower.
+            if (i < sa->count())
+                QVERIFY2(qAbs(sb->row(i)->points() - sa->row(i)->points()) <= (unit < 2 ? 0 : 1),
+                         qPrintable(u"line %1 block %2: %3 points vs %4"_s.arg(k).arg(i)
+                                            .arg(sb->row(i)->points())
+                                            .arg(sa->row(i)->points())));
+        }
+        if (unit < 2) // positions exact: every text comes back
+            QCOMPARE(fb, fa);
+    }
+    QCOMPARE(text(read.list.first(), "Comment"), u"Cu, \"foil\" 5 um"_s);
+    QVERIFY(qAbs(read.list.first()->currentBlocks()->row(n)->startEv() - (8979.0 + 700)) < 0.05);
+}
+
+void tst_Csv::shortRecordKeepsDefaults()
+{
+    const QString file = path(u"short.csv"_s);
+    QVERIFY(writeFile(file, "5,A1\n"));
+    Csv csv;
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 1);
+
+    ScheduleEdit fresh;
+    const QStringList want = fresh.toStringList();
+    const QStringList got = read.list.first()->toStringList();
+    QCOMPARE(got.value(0), u"5"_s);
+    QCOMPARE(got.value(1), u"A1"_s);
+    QCOMPARE(got.mid(2), want.mid(2));
+    QVERIFY(!read.list.first()->hasErrors());
+}
+
+void tst_Csv::commentLinesAndBlankLinesAreSkipped()
+{
+    const QString file = path(u"comment.csv"_s);
+    QVERIFY(writeFile(file, "#HolderNo,SampleId\n\n3,B2\n#,4\n"));
+    Csv csv;
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 1);
+    QCOMPARE(text(read.list.first(), "HolderNo"), u"3"_s);
+}
+
+void tst_Csv::unknownElementIsAnErrorAfterLoading()
+{
+    ScheduleEdit fresh;
+    QStringList fields = fresh.toStringList();
+    fields[HolderNo - 1] = u"1"_s;
+    fields[Element - 1] = u"Xx"_s;
+    const QString file = path(u"xx.csv"_s);
+    QVERIFY(writeFile(file, csvRecord(fields).toUtf8()));
+
+    Csv csv;
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 1);
+    ScheduleEdit *line = read.list.first();
+    QCOMPARE(text(line, "TargetElm"), QString());
+    QVERIFY(line->hasErrors());
+    QVERIFY(line->errorMessages().contains(u"Target Element must be specified."_s));
+}
+
+void tst_Csv::stepRecordRestoresBlocks_data()
+{
+    QTest::addColumn<bool>("withEndNode");
+    QTest::newRow("with end-node field") << true;
+    QTest::newRow("without end-node field") << false;
+}
+
+void tst_Csv::stepRecordRestoresBlocks()
+{
+    QFETCH(bool, withEndNode);
+
+    ScheduleEdit fresh;
+    const QString step = scanTypeChoices.labels.value(1);
+    const QString user = blockSetupChoices.labels.value(2);
+    QStringList fields = fresh.toStringList().mid(0, FirstNode - 1);
+    fields[HolderNo - 1] = u"2"_s;
+    fields[ScanType - 1] = step;
+    fields[BlockDefType - 1] = user;
+    fields[MeasTimes - 1] = u"1,2,3"_s;
+    fields[Blocks - 1] = u"3"_s;
+    fields << u"8679"_s << u"40"_s << u"6.5"_s << u"R-40"_s << u"300"_s << u"0.3"_s << u"9029"_s
+           << u"45"_s << u"10"_s;
+    if (withEndNode)
+        fields << u"9579"_s;
+
+    const QString file = path(u"step.csv"_s);
+    QVERIFY(writeFile(file, csvRecord(fields).toUtf8()));
+    Csv csv;
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 1);
+    ScheduleEdit *line = read.list.first();
+
+    OneBlocks *set = line->currentBlocks();
+    QCOMPARE(set, line->stepBlocks());
+    QCOMPARE(set->count(), 3);
+    QCOMPARE(line->findChild<QSpinBox *>(u"Blocks"_s)->value(), 3);
+    QCOMPARE(set->row(0)->startEv(), 8679.0);
+    QCOMPARE(set->row(1)->startEv(), 8939.0);
+    QVERIFY(set->row(1)->isRelative());
+    QCOMPARE(set->row(2)->startEv(), 9029.0);
+    const double end = withEndNode ? 9579.0 : fresh.stepBlocks()->row(3)->startEv();
+    QCOMPARE(set->row(3)->startEv(), end);
+    QCOMPARE(set->row(0)->points(), 40);
+    QCOMPARE(set->row(1)->points(), 300);
+    QCOMPARE(set->row(2)->points(), 45);
+    QCOMPARE(set->row(2)->deltaText(), QString::number((end - 9029) / 45, 'g', 6));
+    QCOMPARE(text(line, "MeasTimes"), u"1,2,3"_s);
+}
+
+void tst_Csv::keVPositionRestoresEv()
+{
+    ScheduleEdit fresh;
+    QStringList fields = fresh.toStringList().mid(0, FirstNode - 1);
+    fields[BlockDefType - 1] = blockSetupChoices.labels.value(2);
+    fields[Blocks - 1] = u"1"_s;
+    fields[Unit - 1] = u"keV"_s;
+    fields << u"8.679"_s << u"100"_s << u"0.014"_s << u"10.079"_s;
+
+    const QString file = path(u"kev.csv"_s);
+    QVERIFY(writeFile(file, csvRecord(fields).toUtf8()));
+    Csv csv;
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 1);
+    const OneBlocks *set = read.list.first()->currentBlocks();
+    QCOMPARE(set->unit(), 1);
+    QCOMPARE(set->row(0)->startEv(), 8679.0);
+    QCOMPARE(set->row(1)->startEv(), 10079.0);
+    QCOMPARE(set->row(0)->points(), 100);
+    QCOMPARE(set->row(0)->deltaText(), u"0.014"_s);
+}
+
+void tst_Csv::emptyFileAndEmptySchedule()
+{
+    const QString file = path(u"empty.csv"_s);
+    QVERIFY(writeFile(file, "previous content\n"));
+    Csv csv;
+    QVERIFY(csv.writeCsv(file, {}));
+    QCOMPARE(readFile(file), QByteArray());
+
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QVERIFY(read.list.isEmpty());
+}
+
+void tst_Csv::readingAppends()
+{
+    const QString file = path(u"two.csv"_s);
+    QVERIFY(writeFile(file, "1,A\n2,B\n"));
+    Csv csv;
+    Lines read;
+    read.list << new ScheduleEdit;
+    ScheduleEdit *kept = read.list.first();
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 3);
+    QCOMPARE(read.list.first(), kept);
+    QCOMPARE(text(read.list.at(2), "SampleId"), u"B"_s);
+}
+
+void tst_Csv::appendKeepsWhatWasThere()
+{
+    const QString file = path(u"append.csv"_s);
+    QVERIFY(writeFile(file, "1,first")); // no line end at the end
+    Lines lines;
+    lines.list << new ScheduleEdit;
+    type(lines.list.first(), "HolderNo", u"2"_s);
+    Csv csv;
+    QVERIFY(csv.appendCsv(file, lines.list));
+    QVERIFY(csv.appendCsv(path(u"new-by-append.csv"_s), lines.list));
+
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 2);
+    QCOMPARE(text(read.list.at(0), "SampleId"), u"first"_s);
+    QCOMPARE(read.list.at(1)->toStringList(), lines.list.first()->toStringList());
+    QVERIFY(csv.readCsv(path(u"new-by-append.csv"_s), read.list));
+    QCOMPARE(read.list.size(), 3);
+}
+
+void tst_Csv::failedSaveKeepsOldFileAndLogs_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::newRow("write") << false;
+    QTest::newRow("append") << true;
+}
+
+void tst_Csv::failedSaveKeepsOldFileAndLogs()
+{
+    QFETCH(bool, append);
+    Lines lines;
+    lines.list << new ScheduleEdit;
+    Csv csv;
+    QSignalSpy logged(&csv, &Csv::log);
+
+    const QString missing = path(u"no-such-dir/s.csv"_s);
+    QVERIFY(!(append ? csv.appendCsv(missing, lines.list) : csv.writeCsv(missing, lines.list)));
+    QCOMPARE(logged.count(), 1);
+    QVERIFY2(logged.first().at(0).toString().contains(missing),
+             qPrintable(logged.first().at(0).toString()));
+    QCOMPARE(logged.first().at(1).value<QColor>(), QColor(Qt::red));
+    QVERIFY(!QFile::exists(missing));
+
+    // The target is taken by a directory: nothing replaces it.
+    const QString taken = path(u"taken.csv"_s);
+    QDir(m_dir.path()).mkdir(u"taken.csv"_s);
+    QVERIFY(!(append ? csv.appendCsv(taken, lines.list) : csv.writeCsv(taken, lines.list)));
+    QCOMPARE(logged.count(), 2);
+    QVERIFY(QFileInfo(taken).isDir());
+}
+
+void tst_Csv::failedLoadLogsAndAddsNothing()
+{
+    Csv csv;
+    QSignalSpy logged(&csv, &Csv::log);
+    Lines read;
+    read.list << new ScheduleEdit;
+    const QString missing = path(u"missing.csv"_s);
+    QVERIFY(!csv.readCsv(missing, read.list));
+    QCOMPARE(read.list.size(), 1);
+    QCOMPARE(logged.count(), 1);
+    QVERIFY(logged.first().at(0).toString().contains(missing));
+
+    QVERIFY(!csv.readCsv(m_dir.path(), read.list)); // a directory
+    QCOMPARE(read.list.size(), 1);
+    QCOMPARE(logged.count(), 2);
+}
+
+void tst_Csv::hostileFilesLoad_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("records");
+
+    QByteArray garbage(8 * 1024, '\0');
+    QRandomGenerator rng(5101);
+    for (char &c : garbage)
+        c = char(rng.bounded(256));
+    QTest::newRow("binary garbage") << garbage << -1;
+
+    QByteArray wide("1,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1,10,eV");
+    for (int i = 0; i < 5000; ++i)
+        wide += "," + QByteArray::number(8000 + i);
+    QTest::newRow("thousands of fields") << wide + "\n" << 1;
+
+    QTest::newRow("huge numbers")
+            << "1e999,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1e999,99999999999,eV,"
+               "1e308,2147483647,1e-320,-1e308,99999999999,1e308\n"_ba << 1;
+    QTest::newRow("NaN and infinities")
+            << "1,S,c,r,f,Cu,K,-,-,-,Quick,Trans,user,XAFS,b.prm,nan,1,deg,nan,nan,nan,inf\n"
+               "2,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,inf,2,A,Rnan,5,inf,R-inf,0,nan,0\n"_ba
+            << 2;
+    QTest::newRow("negative counts")
+            << "1,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,-1,-5,keV,1,-40,-1,2\n"
+               "2,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1,-2147483648,eV\n"_ba
+            << 2;
+    QTest::newRow("count above the spin box")
+            << "1,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1,11,eV,1,2,3,4,5,6\n"_ba << 1;
+    QTest::newRow("unknown edge and unit")
+            << "1,S,c,r,f,He,L3,-,-,Si999,Scan?,x,y,z,b.prm,1,1,furlong,1,2,3\n"_ba << 1;
+    QTest::newRow("unterminated quote") << "1,\"S,c,r\n\"\"\"\n"_ba << -1;
+}
+
+void tst_Csv::hostileFilesLoad()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, records);
+
+    const QString file = path(u"hostile.csv"_s);
+    QVERIFY(writeFile(file, content));
+    Csv csv;
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    if (records >= 0)
+        QCOMPARE(read.list.size(), records);
+    for (ScheduleEdit *line : std::as_const(read.list)) {
+        line->checkValues();
+        const OneBlocks *set = line->currentBlocks();
+        QVERIFY(set->count() >= 1 && set->count() <= set->maxBlocks());
+        const QStringList fields = line->toStringList();
+        QVERIFY(fields.size() >= FirstNode - 1);
+    }
+    // What was read can be written again.
+    QVERIFY(csv.writeCsv(path(u"hostile-out.csv"_s), read.list));
+}
+
+QTEST_MAIN(tst_Csv)
+#include "tst_csv.moc"
