@@ -1,0 +1,510 @@
+#include "kandor-sim/kandorsim.h"
+
+#include "core/units.h"
+#include "elements/xraydatabase.h"
+#include "relay/amsg.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cmath>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcKandorSim, "tolvane.kandorsim")
+
+namespace {
+
+// Motor travel times of the simulated beamline, seconds before scaling.
+constexpr double energyMoveSeconds = 2.0;
+constexpr double holderMoveSeconds = 3.0;
+
+constexpr qint64 maxLineLength = 1 << 20;
+// Commands are short; a longer line is journalled but not taken apart item by item.
+constexpr qsizetype maxCommandLength = 64 * 1024;
+constexpr int maxBlocks = 100;
+
+const QString systemName = QStringLiteral("System");
+const QString okAnswer = QStringLiteral("Ok:");
+
+bool toInt(const QString &s, int &v)
+{
+    bool ok = false;
+    v = s.toInt(&ok);
+    return ok;
+}
+
+bool toReal(const QString &s, double &v)
+{
+    bool ok = false;
+    v = s.toDouble(&ok);
+    return ok && std::isfinite(v);
+}
+
+// A block position in the unit of SetBlockUnit, in eV; degrees on a Si(111) crystal.
+double toEv(double v, int unit)
+{
+    switch (unit) {
+    case UnitKeV:
+        return v * 1000;
+    case UnitA:
+        return v > 0 ? units.hcEv / v : 0;
+    case UnitDeg: {
+        const double lambda = 2 * units.dRef * std::sin(v * M_PI / 180);
+        return lambda > 0 ? units.hcEv / lambda : 0;
+    }
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+KandorSim::KandorSim(const KandorSimOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_opt(options)
+    , m_socket(new QTcpSocket(this))
+    , m_reconnect(new QTimer(this))
+    , m_energyTimer(new QTimer(this))
+    , m_holderTimer(new QTimer(this))
+    , m_darkTimer(new QTimer(this))
+    , m_measTimer(new QTimer(this))
+{
+    for (QTimer *t : {m_reconnect, m_energyTimer, m_holderTimer, m_darkTimer, m_measTimer})
+        t->setSingleShot(true);
+
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_link = LinkState::AwaitChallenge;
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, &KandorSim::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &KandorSim::onDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        // A refused or failed connect never reaches disconnected().
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            onDisconnected();
+    });
+    connect(m_reconnect, &QTimer::timeout, this, &KandorSim::connectToRelay);
+
+    connect(m_energyTimer, &QTimer::timeout, this, [this] { sendEvent(QStringLiteral("EvMovingCurTh 0")); });
+    connect(m_holderTimer, &QTimer::timeout, this, [this] {
+        if (m_opt.failHolderSet && m_holder == m_opt.failHolder)
+            sendEvent(QStringLiteral("EvErrChangerMove Sample holder [%1] could not be reached")
+                          .arg(m_holder));
+        sendEvent(QStringLiteral("EvChangerMoving 0"));
+    });
+    connect(m_darkTimer, &QTimer::timeout, this, [this] { sendEvent(QStringLiteral("EvEndDarkMeas")); });
+    connect(m_measTimer, &QTimer::timeout, this, &KandorSim::finishMeasurement);
+}
+
+KandorSim::~KandorSim() = default;
+
+bool KandorSim::start()
+{
+    if (!m_keys.read(m_opt.keyFile)) {
+        m_error = m_keys.errorString();
+        return false;
+    }
+    if (m_keys.keys().isEmpty()) {
+        m_error = tr("Key file [%1] holds no key").arg(m_opt.keyFile);
+        return false;
+    }
+    const QFileInfo dir(m_opt.dataDir);
+    if (!dir.isDir() || !dir.isWritable()) {
+        m_error = tr("Data folder [%1] is not a writable folder").arg(dir.absoluteFilePath());
+        return false;
+    }
+    if (!m_opt.journal.isEmpty()) {
+        m_journal.setFileName(m_opt.journal);
+        if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            m_error = tr("Can't open journal [%1]: %2").arg(m_opt.journal, m_journal.errorString());
+            return false;
+        }
+    }
+    connectToRelay();
+    return true;
+}
+
+void KandorSim::log(const QString &text)
+{
+    emit logMessage(text);
+}
+
+int KandorSim::scaledMs(double seconds) const
+{
+    const double ms = seconds * m_opt.timeScale * 1000;
+    if (!(ms > 0))
+        return 0;
+    return ms >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                          : int(std::lround(ms));
+}
+
+// ---- link ------------------------------------------------------------------------------------
+
+void KandorSim::connectToRelay()
+{
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        return;
+    m_link = LinkState::Disconnected;
+    m_socket->connectToHost(m_opt.host, m_opt.port);
+}
+
+void KandorSim::scheduleReconnect()
+{
+    if (!m_reconnect->isActive())
+        m_reconnect->start(m_opt.retryMs);
+}
+
+void KandorSim::onDisconnected()
+{
+    if (m_link == LinkState::LoggedIn)
+        log(tr("Lost the relay; logging in again when it is back"));
+    else if (!m_wasLoggedIn && m_link == LinkState::Disconnected)
+        qCDebug(lcKandorSim) << "relay not reachable:" << m_socket->errorString();
+    m_link = LinkState::Disconnected;
+    scheduleReconnect();
+}
+
+void KandorSim::onReadyRead()
+{
+    while (m_socket->canReadLine()) {
+        QByteArray line = m_socket->readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        handleLine(line);
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+    if (m_socket->bytesAvailable() > maxLineLength) {
+        log(tr("The relay sent a line longer than %1 bytes; reconnecting").arg(maxLineLength));
+        m_socket->abort();
+    }
+}
+
+void KandorSim::handleLine(const QByteArray &line)
+{
+    switch (m_link) {
+    case LinkState::Disconnected:
+    case LinkState::AwaitChallenge: {
+        const int challenge = QString::fromLatin1(line).trimmed().toInt();
+        const QString key = m_keys.keyFor(challenge);
+        writeLine(m_opt.name.toLatin1() + ' ' + key.toLatin1() + '\n');
+        m_link = LinkState::AwaitAcceptance;
+        return;
+    }
+    case LinkState::AwaitAcceptance: {
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(QStringLiteral("System>%1 Ok:").arg(m_opt.name))) {
+            m_link = LinkState::LoggedIn;
+            m_wasLoggedIn = true;
+            log(tr("Logged in to the relay at %1:%2 as %3")
+                    .arg(m_opt.host).arg(m_opt.port).arg(m_opt.name));
+            emit loggedIn();
+        } else {
+            log(tr("The relay refused the login: %1").arg(text.left(200)));
+            m_socket->abort();
+        }
+        return;
+    }
+    case LinkState::LoggedIn:
+        break;
+    }
+
+    journal(line);
+    if (line.size() > maxCommandLength) {
+        qCDebug(lcKandorSim) << "ignoring a line of" << line.size() << "bytes";
+        return;
+    }
+    const AMsg m(QString::fromUtf8(line));
+    if (m.valid && m.type == AMsgType::Ask && m.toNode == m_opt.name)
+        handleCommand(m);
+}
+
+void KandorSim::journal(const QByteArray &line)
+{
+    if (!m_journal.isOpen())
+        return;
+    m_journal.write(line + '\n');
+    m_journal.flush();
+}
+
+void KandorSim::writeLine(const QByteArray &bytes)
+{
+    m_socket->write(bytes);
+}
+
+void KandorSim::sendAnswer(const AMsg &m, const QString &answer)
+{
+    if (m_link != LinkState::LoggedIn)
+        return;
+    writeLine(composeLine(joinNodeName(m.toNode, m.toCh), m.from,
+                          QStringLiteral("@%1 %2").arg(m.msg, answer)));
+}
+
+void KandorSim::sendEvent(const QString &event)
+{
+    if (m_inCommand) {
+        m_deferred << event;
+        return;
+    }
+    if (m_link != LinkState::LoggedIn) {
+        qCDebug(lcKandorSim) << "not logged in, event lost:" << event;
+        return;
+    }
+    writeLine(composeLine(m_opt.name, systemName, QStringLiteral("_") + event));
+}
+
+// ---- commands --------------------------------------------------------------------------------
+
+void KandorSim::handleCommand(const AMsg &m)
+{
+    ++m_commands;
+    // File names and comments may hold blanks: they are the whole text after the command's
+    // separating blank.
+    QString text = m.paramText;
+    if (!text.isEmpty() && text.at(0).isSpace())
+        text.remove(0, 1);
+    // Events caused by the command follow its answer.
+    m_inCommand = true;
+    const QString answer = execute(m.msg, m.params, text);
+    if (m.msg == QLatin1String("Start") && answer == okAnswer)
+        beginMeasurement();
+    m_inCommand = false;
+    sendAnswer(m, answer);
+    const QStringList events = std::exchange(m_deferred, {});
+    for (const QString &e : events)
+        sendEvent(e);
+
+    if (m_opt.remoteErrorAfter > 0 && m_commands == m_opt.remoteErrorAfter)
+        sendEvent(QStringLiteral("EvErrRemote Simulated remote error after command %1")
+                      .arg(m_commands));
+    if (m_opt.dropAfter > 0 && m_commands == m_opt.dropAfter) {
+        log(tr("Dropping the relay connection after command %1").arg(m_commands));
+        m_socket->disconnectFromHost();
+    }
+}
+
+QString KandorSim::execute(const QString &cmd, const QStringList &p, const QString &text)
+{
+    const QString first = p.value(0);
+    int i = 0;
+    double x = 0;
+    auto bad = [&cmd](const QString &what) {
+        return QStringLiteral("Er: %1 needs %2").arg(cmd, what);
+    };
+
+    if (cmd == QLatin1String("SetTolvane")) {
+        if (!toInt(first, i))
+            return bad(tr("0 or 1"));
+        m_tolvane = i;
+    } else if (cmd == QLatin1String("Stop")) {
+        if (m_measuring) {
+            m_measTimer->stop();
+            m_measuring = false;
+            log(tr("Measurement stopped"));
+            // A measurement told to never end stays silent; any other reports its end.
+            if (m_measurements != m_opt.neverEnd)
+                sendEvent(m_measuringQuick ? QStringLiteral("EvEndQMeas") : QStringLiteral("EvEndMeas"));
+        }
+    } else if (cmd == QLatin1String("RemoteOn")) {
+    } else if (cmd == QLatin1String("SelectAtom")) {
+        if (!toInt(first, i) || i < 1 || i > 118)
+            return bad(tr("an atomic number"));
+        m_atom = i;
+    } else if (cmd == QLatin1String("SelectEdge")) {
+        if (!toInt(first, i) || i < 0 || i > 3)
+            return bad(tr("an edge number 0 to 3"));
+        m_edge = i;
+    } else if (cmd == QLatin1String("SetCurrentEnergy")) {
+        if (!toReal(first, x) || x <= 0)
+            return bad(tr("an energy in keV"));
+        m_energyKeV = x;
+        sendEvent(QStringLiteral("EvMovingCurTh 1"));
+        m_energyTimer->start(scaledMs(energyMoveSeconds));
+    } else if (cmd == QLatin1String("MoveSHolderTo")) {
+        m_holder = text;
+        sendEvent(QStringLiteral("EvChangerMoving 1"));
+        m_holderTimer->start(scaledMs(holderMoveSeconds));
+    } else if (cmd == QLatin1String("SetXafsMode")) {
+        if (!toInt(first, i) || (i != 0 && i != 1))
+            return bad(tr("1 (quick) or 0 (step)"));
+        m_quick = i == 1;
+    } else if (cmd == QLatin1String("SelectXafsMeasMode")) {
+        if (!toInt(first, i))
+            return bad(tr("a mode code"));
+        m_measMode = i;
+    } else if (cmd == QLatin1String("SetXafsFileName")) {
+        m_fileName = text;
+    } else if (cmd == QLatin1String("SetXafsMeasComment")) {
+        m_comment = text;
+    } else if (cmd == QLatin1String("SelectXafsMeasType")) {
+        if (!toInt(first, i) || standardBlockCount(i, false) == 0)
+            return bad(tr("a standard type 0, 2 or 3"));
+        m_measType = i;
+        m_useStdSet = true;
+    } else if (cmd == QLatin1String("GetBlockNum")) {
+        return QString::number(standardBlockCount(m_measType, m_quick));
+    } else if (cmd == QLatin1String("SetMeasTime")) {
+        if (!toInt(first, i) || i < 0 || i >= maxBlocks || !toReal(p.value(1), x) || x < 0)
+            return bad(tr("a block number and a time"));
+        while (m_times.size() <= i)
+            m_times.append(m_times.isEmpty() ? 1.0 : m_times.last());
+        m_times[i] = x;
+    } else if (cmd == QLatin1String("SetBlockUnit")) {
+        if (!toInt(first, i) || i < 0 || i >= unitCount)
+            return bad(tr("a unit 0 to 3"));
+        m_blockUnit = i;
+        m_useStdSet = false;
+    } else if (cmd == QLatin1String("SetBlockNum")) {
+        if (!toInt(first, i) || i < 1 || i > maxBlocks)
+            return bad(tr("a block count 1 to %1").arg(maxBlocks));
+        m_userBlocks.resize(i);
+        m_useStdSet = false;
+    } else if (cmd == QLatin1String("SetBlock")) {
+        double s = 0, e = 0, t = 0, pts = 0;
+        if (!toInt(first, i) || i < 0 || i >= m_userBlocks.size() || !toReal(p.value(1), s)
+            || !toReal(p.value(2), e) || !toReal(p.value(4), t) || t < 0
+            || !toReal(p.value(5), pts) || pts < 1 || pts > 1e6)
+            return bad(tr("a block number below the block count, start, end, 0, time, points"));
+        m_userBlocks[i] = SimBlock{toEv(s, m_blockUnit), toEv(e, m_blockUnit), int(pts), t};
+        m_useStdSet = false;
+    } else if (cmd == QLatin1String("SetMeasDarkTime")) {
+        if (!toReal(first, x) || x < 0)
+            return bad(tr("a time in seconds"));
+        m_darkTime = x;
+    } else if (cmd == QLatin1String("MeasDark")) {
+        m_darkTimer->start(scaledMs(m_darkTime));
+    } else if (cmd == QLatin1String("SetMeasDarkMode")) {
+        if (!toInt(first, i))
+            return bad(tr("a mode number"));
+        m_darkMode = i;
+    } else if (cmd == QLatin1String("Start")) {
+        if (m_measuring)
+            return tr("Er: A measurement is in progress");
+    } else {
+        return tr("Er: Unknown command [%1]").arg(cmd);
+    }
+    return okAnswer;
+}
+
+// ---- measurement -----------------------------------------------------------------------------
+
+int KandorSim::standardBlockCount(int measType, bool quick)
+{
+    return int(standardBlocks(measType, quick).size());
+}
+
+QList<SimBlock> KandorSim::standardBlocks(int measType, bool quick)
+{
+    // Settled points of the standard layouts, relative to the edge.
+    if (measType != 0 && measType != 2 && measType != 3)
+        return {};
+    if (quick)
+        return measType == 3 ? QList<SimBlock>{{-300, 500, 2666, 1}}
+                             : QList<SimBlock>{{-300, 1100, 4665, 1}};
+    if (measType == 3)
+        return {{-300, -40, 40, 1}, {-40, 50, 300, 1}, {50, 500, 45, 1}};
+    return {{-300, -40, 40, 1},
+            {-40, 50, measType == 0 ? 300 : 90, 1},
+            {50, 500, 180, 1},
+            {500, 1100, 100, 1}};
+}
+
+double KandorSim::edgeEnergyEv() const
+{
+    const aAtom atom = xrayDataBase.atomByNumber(m_atom);
+    if (atom.number == m_atom && m_edge < atom.edges.size() && atom.edges.at(m_edge).energy > 0)
+        return atom.edges.at(m_edge).energy * 1000;
+    // Without the element table: the standard scans start 300 eV below the edge.
+    if (m_energyKeV > 0)
+        return m_energyKeV * 1000 + 300;
+    return 8979; // Cu K
+}
+
+SimMeasurement KandorSim::currentMeasurement() const
+{
+    SimMeasurement m;
+    m.atom = m_atom;
+    const aAtom atom = xrayDataBase.atomByNumber(m_atom);
+    if (atom.number == m_atom)
+        m.symbol = atom.symbol;
+    m.edge = m_edge;
+    m.edgeEv = edgeEnergyEv();
+    m.quick = m_quick;
+    m.measMode = m_measMode;
+    m.measType = m_useStdSet ? m_measType : -1;
+    m.comment = m_comment;
+    m.givenName = m_fileName;
+    m.times = m_times;
+    m.darkTime = m_darkTime;
+    m.darkMode = m_darkMode;
+
+    auto timeOf = [this](int i) {
+        if (m_times.isEmpty())
+            return 1.0;
+        return m_times.value(i, m_times.last());
+    };
+    if (m_useStdSet) {
+        m.blocks = standardBlocks(m_measType, m_quick);
+        for (int i = 0; i < m.blocks.size(); ++i) {
+            m.blocks[i].startEv += m.edgeEv;
+            m.blocks[i].endEv += m.edgeEv;
+            m.blocks[i].time = timeOf(i);
+        }
+    } else {
+        m.blocks = m_userBlocks;
+    }
+    if (m_quick) {
+        // A quick scan sweeps its range in the given time, whatever the point count.
+        double t = 0;
+        for (const SimBlock &b : m.blocks)
+            t += b.time;
+        m.quickTime = t;
+    }
+    return m;
+}
+
+void KandorSim::beginMeasurement()
+{
+    ++m_starts;
+    if (m_opt.failStart > 0 && m_starts == m_opt.failStart) {
+        sendEvent(QStringLiteral("EvErrStartXAFSMeas Simulated failure to start measurement %1")
+                      .arg(m_starts));
+        return;
+    }
+    ++m_measurements;
+    m_running = currentMeasurement();
+    m_measuring = true;
+    m_measuringQuick = m_running.quick;
+    sendEvent(m_measuringQuick ? QStringLiteral("EvStartQMeas") : QStringLiteral("EvStartMeas"));
+    if (m_measurements == m_opt.neverEnd) {
+        log(tr("Measurement %1 will never end").arg(m_measurements));
+        return;
+    }
+    double seconds = m_running.quickTime;
+    if (!m_running.quick) {
+        seconds = 0;
+        for (const SimBlock &b : m_running.blocks)
+            seconds += b.points * b.time;
+    }
+    m_measTimer->start(scaledMs(seconds));
+    return;
+}
+
+void KandorSim::finishMeasurement()
+{
+    if (!m_measuring)
+        return;
+    m_measuring = false;
+    QString path, error;
+    if (SimDataFile::write(m_opt.dataDir, m_running, path, error)) {
+        m_lastDataFile = path;
+        log(tr("Data file written: %1").arg(path));
+        emit dataFileWritten(path);
+    } else {
+        log(error);
+        // The measurement is over, but its data is not where the operator expects it.
+        sendEvent(QStringLiteral("EvErrRemote ") + error);
+    }
+    sendEvent(m_measuringQuick ? QStringLiteral("EvEndQMeas") : QStringLiteral("EvEndMeas"));
+}

@@ -1,0 +1,115 @@
+#include "orvel-relay/keyfile.h"
+#include "testnode.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// The orvel-relay program itself: command line, start-up, shutdown.
+class tst_OrvelRelay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void help();
+    void refusedCommandLines_data();
+    void refusedCommandLines();
+    void servesAndExitsCleanlyOnSignal_data();
+    void servesAndExitsCleanlyOnSignal();
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+void tst_OrvelRelay::initTestCase()
+{
+    QVERIFY(QDir(m_tmp.path()).mkdir("keys"));
+    for (const char *name : {"A", "B"}) {
+        QFile f(m_tmp.filePath(QStringLiteral("keys/%1.key").arg(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("secret-") + name + "\n");
+    }
+}
+
+void tst_OrvelRelay::help()
+{
+    QProcess p;
+    p.start(ORVEL_RELAY_EXE, {"--help"});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QVERIFY2(out.contains("Usage:") && out.contains("--keys") && out.contains("--verbose"),
+             qPrintable(out));
+}
+
+void tst_OrvelRelay::refusedCommandLines_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList{"--keys", ".", "--bogus"} << "Unknown option";
+    QTest::newRow("no key folder") << QStringList{} << "--keys";
+    QTest::newRow("missing key folder") << QStringList{"--keys", "/nonexistent/keys"}
+                                        << "can't read key folder";
+    QTest::newRow("port not a number") << QStringList{"--keys", ".", "--port", "x"}
+                                       << "not a port number";
+    QTest::newRow("host not an address") << QStringList{"--keys", ".", "--host", "nowhere"}
+                                         << "not an IP address";
+}
+
+void tst_OrvelRelay::refusedCommandLines()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QProcess p;
+    p.start(ORVEL_RELAY_EXE, args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY(p.exitCode() != 0);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
+}
+
+void tst_OrvelRelay::servesAndExitsCleanlyOnSignal_data()
+{
+    QTest::addColumn<int>("signum");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void tst_OrvelRelay::servesAndExitsCleanlyOnSignal()
+{
+    QFETCH(int, signum);
+    QProcess p;
+    QString err;
+    connect(&p, &QProcess::readyReadStandardError, this,
+            [&] { err += QString::fromLocal8Bit(p.readAllStandardError()); });
+    p.start(ORVEL_RELAY_EXE, {"--port", "0", "--keys", m_tmp.filePath("keys"), "--verbose"});
+    QVERIFY(p.waitForStarted(30000));
+    static const QRegularExpression re("listening on 127\\.0\\.0\\.1:(\\d+)");
+    QTRY_VERIFY_WITH_TIMEOUT(re.match(err).hasMatch(), 30000);
+    const quint16 port = quint16(re.match(err).captured(1).toUInt());
+
+    TestNode a, b;
+    QVERIFY(a.login(port, "A", {"secret-A"}).startsWith("System>A Ok:"));
+    QVERIFY(b.login(port, "B", {"secret-B"}).startsWith("System>B Ok:"));
+    a.send("A>B SelectAtom 29");
+    QCOMPARE(b.next(), QString("A>B SelectAtom 29"));
+    QTRY_VERIFY_WITH_TIMEOUT(err.contains("route A>B SelectAtom 29"), 30000);
+    QVERIFY(err.contains("node A logged in"));
+    QVERIFY(!err.contains("secret-"));
+
+    ::kill(pid_t(p.processId()), signum);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    err += QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains("stopped"), qPrintable(err));
+    QVERIFY(a.waitClosed());
+}
+
+QTEST_GUILESS_MAIN(tst_OrvelRelay)
+#include "tst_orvelrelay.moc"
