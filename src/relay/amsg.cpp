@@ -42,7 +42,8 @@ AMsg::AMsg(const QString &rawLine)
         splitName(to, toNode, toCh);
 
         paramText = nextItem(body, msg);
-        QString rest = paramText;
+        // Walk a view, not copies of the rest: a line of many parameters stays linear.
+        QStringView rest = paramText;
         while (!rest.isEmpty()) {
             QString item;
             rest = nextItem(rest, item);
