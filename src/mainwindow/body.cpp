@@ -1,0 +1,673 @@
+#include "mainwindow/body.h"
+
+#include "core/configfile.h"
+#include "core/textutil.h"
+#include "log/logarea.h"
+#include "mainwindow/bodyform.h"
+#include "relay/connectstat.h"
+#include "relay/orvel.h"
+#include "schedule/scheduleedit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+
+Q_LOGGING_CATEGORY(lcMainWindow, "tolvane.mainwindow")
+
+namespace {
+
+const QString goIdleStyle = QStringLiteral("background-color: rgb(211, 255, 241);");
+const QString goRunningStyle = QStringLiteral("background-color: rgb(255, 255, 128);");
+const QString lineRunningStyle = QStringLiteral("background-color: rgb(211, 255, 241);");
+const QString lineFinishedStyle = QStringLiteral("background-color: rgb(176, 192, 192);");
+const QString lineFailedStyle = QStringLiteral("background-color: rgb(255, 192, 192);");
+
+const QString systemNode = QStringLiteral("System");
+
+// Flags of the node's moving events: only the integer 1 means "moving".
+bool firstParamIsOne(const AMsg &msg)
+{
+    return msg.params.value(0).toInt() == 1;
+}
+
+QString numberList(const QList<int> &numbers)
+{
+    QStringList texts;
+    for (int n : numbers)
+        texts << QString::number(n);
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Body::Body(QWidget *parent)
+    : QFrame(parent)
+{
+    ui = new BodyForm;
+    ui->setupUi(this);
+    ui->InfoLayout->addWidget(exec.ctrl(), 0, 0);
+    ui->MainLayout->setAlignment(Qt::AlignTop);
+    ui->Go->setStyleSheet(goIdleStyle);
+
+    QString rootDir = config.value(QStringLiteral("ROOT_DIR"), QDir::homePath());
+    rootDir = config.value(QStringLiteral("-root"), rootDir);
+
+    setupRelay();
+
+    relayClient->show();
+    logArea->show();
+    logArea->setVisible(ui->ShowLog->isChecked());
+    ui->OrvelFrame->setVisible(ui->ShowOrvelStat->isChecked());
+    connect(ui->ShowLog, &QCheckBox::toggled, logArea, &QWidget::setVisible);
+    connect(ui->ShowOrvelStat, &QCheckBox::toggled, ui->OrvelFrame, &QWidget::setVisible);
+
+    qRegisterMetaType<QList<ScheduleEdit *>>("QList<ScheduleEdit*>");
+    qRegisterMetaType<QList<ScheduleEdit *>>("QVector<ScheduleEdit*>");
+    qRegisterMetaType<Exec::ResumeMode>("Exec::ResumeMode");
+
+    cutLayout = cutWindow.layoutGrid();
+    cutWindow.setWindowTitle(tr("Tolvane / Cut Buffer"));
+
+    connect(this, &Body::setupExec, &exec, &Exec::setup);
+    emit setupExec(relayClient, targetCh);
+
+    connect(ui->Go, &QPushButton::clicked, this, &Body::startMeas);
+    connect(ui->Stop, &QPushButton::clicked, this, &Body::stopMeas);
+    connect(ui->Resume, &QPushButton::clicked, this, &Body::resumeMeas);
+    connect(this, &Body::startExec, &exec, &Exec::start);
+    connect(this, &Body::stopExec, &exec, &Exec::stop);
+    connect(&exec, &Exec::finished, this, &Body::noticedExecFinished);
+    connect(&exec, &Exec::executing, this, &Body::noticedExecuting);
+    connect(&exec, &Exec::log, logArea, &LogArea::log);
+    connect(&exec, &Exec::currentStage, this, &Body::noticedCurrentExecStage);
+
+    exec.showExecStat(ui->ShowExecStat->isChecked());
+    connect(ui->ShowExecStat, &QCheckBox::toggled, &exec, &Exec::showExecStat);
+
+    connect(this, &Body::setTargetIsReady, &exec, &Exec::setTargetIsReady);
+    connect(this, &Body::setSHolderIsMoving, &exec, &Exec::setSHolderIsMoving);
+    connect(this, &Body::setMainThIsMoving, &exec, &Exec::setMainThIsMoving);
+    connect(this, &Body::setInXafsMeas, &exec, &Exec::setInXafsMeas);
+    connect(this, &Body::setInDarkMeas, &exec, &Exec::setInDarkMeas);
+    connect(this, &Body::setErrStartingXAFSMeas, &exec, &Exec::setErrStartingXAFSMeas);
+    connect(this, &Body::setErrRemote, &exec, &Exec::setErrRemote);
+    connect(this, &Body::setErrSHolderMove, &exec, &Exec::setErrSHolderMove);
+
+    connect(ui->ShowCutBuffer, &QCheckBox::toggled, &cutWindow, &QWidget::setVisible);
+    connect(ui->ComeBack, &QPushButton::clicked, this, &Body::comeBackAtBottom);
+    connect(ui->NewAtTop, &QPushButton::clicked, this, &Body::newAtTop);
+    connect(ui->NewAtBottom, &QPushButton::clicked, this, &Body::newAtBottom);
+    connect(ui->Clear, &QPushButton::clicked, this, &Body::clear);
+
+    fileDialog.setWindowTitle(tr("Select Meas. Schedule"));
+    fileDialog.setNameFilters({QStringLiteral("csv (*.csv)"), QStringLiteral("any (*, *.*)")});
+    const QDir csvDir(config.value(QStringLiteral("CSV_FILE_LOCATION"), rootDir));
+    if (!csvDir.exists() && !QDir().mkpath(csvDir.absolutePath()))
+        qCDebug(lcMainWindow) << "cannot create the schedule directory" << csvDir.absolutePath();
+    fileDialog.setDirectory(csvDir.absolutePath());
+    connect(ui->SaveSchedule, &QPushButton::clicked, this, &Body::saveSchedule);
+    connect(ui->LoadSchedule, &QPushButton::clicked, this, &Body::loadSchedule);
+    connect(&fileDialog, &QFileDialog::fileSelected, this, &Body::scheduleFileSelected);
+
+    connect(&prompter, &Prompter::ok, &exec, &Exec::noticedPromptOk);
+    connect(&prompter, &Prompter::stat, &exec, &Exec::noticedPrompterStat);
+    connect(&exec, &Exec::newPrompt, &prompter, &Prompter::addPrompt);
+    prompter.askStat();
+
+    connect(ui->Check, &QPushButton::clicked, this, &Body::checkSchedule);
+    connect(&csv, &Csv::log, this, &Body::logLine);
+
+    // "-load FILE": the schedule to start with, read as the Load button would.
+    if (config.hasKey(QStringLiteral("-load"))) {
+        const QString fname = config.optionValue(QStringLiteral("-load"));
+        if (fname.isEmpty()) {
+            logLine(tr("-load needs the name of a schedule file."), Qt::red);
+        } else {
+            saving = false;
+            scheduleFileSelected(fname);
+        }
+    }
+}
+
+Body::~Body()
+{
+    // Children outlive this part of the object; none of them may reach our slots any more.
+    relayClient->disconnect(this);
+    for (ScheduleEdit *line : std::as_const(ss))
+        line->disconnect(this);
+    for (ScheduleEdit *line : std::as_const(cutBuffer))
+        line->disconnect(this);
+    delete logArea;
+    logArea = nullptr;
+    delete ui;
+}
+
+void Body::closeEvent(QCloseEvent *event)
+{
+    emit closed();
+    event->accept();
+}
+
+void Body::logLine(const QString &msg, const QColor &c)
+{
+    if (logArea)
+        logArea->log(msg, c);
+}
+
+// ---- the schedule list
+
+ScheduleEdit *Body::newLine()
+{
+    auto *line = new ScheduleEdit;
+    adopt(line);
+    return line;
+}
+
+void Body::adopt(ScheduleEdit *line)
+{
+    connect(line, &ScheduleEdit::insertUp, this, &Body::insertUp);
+    connect(line, &ScheduleEdit::insertDown, this, &Body::insertDown);
+    connect(line, &ScheduleEdit::copy, this, &Body::copy);
+    connect(line, &ScheduleEdit::cut, this, &Body::cut);
+    connect(line, &ScheduleEdit::log, this, &Body::logLine);
+}
+
+int Body::senderIndex() const
+{
+    return ss.indexOf(qobject_cast<ScheduleEdit *>(sender()));
+}
+
+void Body::showSs()
+{
+    // Taken out first, so that re-adding a line to the grid it is already in cannot leave
+    // it in two cells.
+    for (ScheduleEdit *line : std::as_const(ss)) {
+        ui->MainLayout->removeWidget(line);
+        cutLayout->removeWidget(line);
+    }
+    for (ScheduleEdit *line : std::as_const(cutBuffer)) {
+        ui->MainLayout->removeWidget(line);
+        cutLayout->removeWidget(line);
+    }
+
+    const int cuts = int(cutBuffer.size());
+    for (int i = 0; i < cuts; ++i)
+        cutLayout->addWidget(cutBuffer.at(cuts - 1 - i), i, 0);
+    for (int i = 0; i < ss.size(); ++i) {
+        ScheduleEdit *line = ss.at(i);
+        ui->MainLayout->addWidget(line, i, 0);
+        if (auto *no = line->findChild<QLabel *>(QStringLiteral("No")))
+            no->setText(QString::number(i + 1));
+    }
+}
+
+void Body::newAtTop()
+{
+    ss.prepend(newLine());
+    showSs();
+}
+
+void Body::newAtBottom()
+{
+    ss.append(newLine());
+    showSs();
+}
+
+void Body::clear()
+{
+    while (!ss.isEmpty())
+        cutBuffer.append(ss.takeLast());
+    showSs();
+}
+
+void Body::comeBackAtBottom()
+{
+    if (!cutBuffer.isEmpty())
+        ss.append(cutBuffer.takeLast());
+    showSs();
+}
+
+void Body::insertFromCutBuffer(int offset)
+{
+    if (cutBuffer.isEmpty())
+        return;
+    const int i = senderIndex();
+    if (i >= 0)
+        ss.insert(i + offset, cutBuffer.takeLast());
+    showSs();
+}
+
+void Body::insertUp()
+{
+    insertFromCutBuffer(0);
+}
+
+void Body::insertDown()
+{
+    insertFromCutBuffer(1);
+}
+
+void Body::copy()
+{
+    const int i = senderIndex();
+    if (i >= 0) {
+        ScheduleEdit *line = newLine();
+        line->fromStringList(ss.at(i)->toStringList());
+        cutBuffer.append(line);
+    }
+    showSs();
+}
+
+void Body::cut()
+{
+    const int i = senderIndex();
+    if (i >= 0)
+        cutBuffer.append(ss.takeAt(i));
+    showSs();
+}
+
+void Body::saveSchedule()
+{
+    saving = true;
+    fileDialog.setAcceptMode(QFileDialog::AcceptSave);
+    fileDialog.setFileMode(QFileDialog::AnyFile);
+    fileDialog.show();
+}
+
+void Body::loadSchedule()
+{
+    saving = false;
+    fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    fileDialog.setFileMode(QFileDialog::ExistingFile);
+    fileDialog.show();
+}
+
+void Body::scheduleFileSelected(const QString &fname)
+{
+    if (saving) {
+        // Csv reports a failure on its log signal.
+        if (csv.writeCsv(fname, ss)) {
+            ui->ScheduleFile->setText(fname);
+            logLine(tr("Schedule saved to %1 (%2 lines).").arg(fname).arg(ss.size()), Qt::black);
+        }
+        return;
+    }
+
+    if (ui->ClearOnLoad->isChecked())
+        clear();
+    QList<ScheduleEdit *> read;
+    if (csv.readCsv(fname, read)) {
+        for (ScheduleEdit *line : std::as_const(read)) {
+            adopt(line);
+            ss.append(line);
+        }
+        ui->ScheduleFile->setText(fname);
+        logLine(tr("Schedule loaded from %1 (%2 lines).").arg(fname).arg(read.size()), Qt::black);
+    }
+    showSs();
+    for (ScheduleEdit *line : std::as_const(ss))
+        line->checkValues();
+}
+
+void Body::checkSchedule()
+{
+    QList<int> withErrors;
+    QList<int> withWarnings;
+    for (int i = 0; i < ss.size(); ++i) {
+        ScheduleEdit *line = ss.at(i);
+        line->checkValues();
+        if (line->hasErrors())
+            withErrors << i + 1;
+        if (line->hasWarnings())
+            withWarnings << i + 1;
+    }
+    const QString none = tr("none");
+    const QString msg = tr("Check of %1 lines: errors in lines: %2; warnings in lines: %3.")
+                            .arg(ss.size())
+                            .arg(withErrors.isEmpty() ? none : numberList(withErrors),
+                                 withWarnings.isEmpty() ? none : numberList(withWarnings));
+    const QColor colour = !withErrors.isEmpty()     ? QColor(Qt::red)
+                          : !withWarnings.isEmpty() ? QColor(200, 100, 0)
+                                                    : QColor(Qt::black);
+    logLine(msg, colour);
+}
+
+// ---- relay set-up and events
+
+void Body::setupRelay()
+{
+    logArea = new LogArea(nullptr, 2000);
+
+    relayClient = ui->OrvelCtrl;
+    for (QWidget *label : relayClient->titleLabels())
+        label->hide();
+    relayClient->setLogSendingMsg(true);
+
+    logArea->setVisible(ui->ShowOrvelLog->isChecked());
+    connect(ui->ShowOrvelLog, &QCheckBox::toggled, logArea, &QWidget::setVisible);
+
+    connect(relayClient, &Orvel::log, logArea, &LogArea::log);
+    connect(relayClient, &Orvel::anyAsk, this, &Body::anyAsk);
+    connect(relayClient, &Orvel::anyAns, this, &Body::anyAns);
+    connect(relayClient, &Orvel::anyEvent, this, &Body::anyEvent);
+    connect(relayClient, &Orvel::orvelIsReady, this, &Body::orvelIsReady);
+    connect(relayClient, &Orvel::orvelIsNotReady, this, &Body::orvelIsNotReady);
+
+    relayClient->setHost(config.value(QStringLiteral("ORVEL_IP"), QStringLiteral("localhost")));
+    relayClient->setPort(config.value(QStringLiteral("ORVEL_PORT"), QStringLiteral("6057")));
+    relayClient->setNodeName(
+        config.value(QStringLiteral("NAME_ON_ORVEL"), QStringLiteral("Belvin")));
+    relayClient->setKeyFile(
+        config.value(QStringLiteral("KEY_ON_ORVEL"), QStringLiteral("Belvin.key")));
+
+    targetName = config.value(QStringLiteral("TARGET_NAME_ON_ORVEL"), QStringLiteral("Kandor"));
+    targetCh = QStringLiteral("%1.remote").arg(targetName);
+
+    initCmdsOnOrvel = config.values(QStringLiteral("INIT_CMDS_ON_CONNECTED_TO_ORVEL"));
+    initCmdsOnTarget = config.values(QStringLiteral("INIT_CMDS_ON_CONNECTED_TO_TARGET"));
+
+    if (config.value(QStringLiteral("CONNECT_TO_ORVEL"), QStringLiteral("1")).toInt() == 1)
+        relayClient->connectToOrvel();
+}
+
+void Body::sendInitCmds(const QStringList &cmds)
+{
+    for (const QString &entry : cmds) {
+        QString destination;
+        const QString cmd = nextItem(entry, destination);
+        relayClient->sendCmd(QString(), destination, cmd);
+    }
+}
+
+bool Body::isFromTarget(const AMsg &msg) const
+{
+    return msg.from == targetName;
+}
+
+void Body::orvelIsReady()
+{
+    relayClient->sendCmd(QString(), systemNode, QStringLiteral("listnodes"));
+    relayClient->sendCmd(QString(), systemNode, QStringLiteral("flgon %1").arg(targetName));
+    sendInitCmds(initCmdsOnOrvel);
+}
+
+void Body::orvelIsNotReady()
+{
+    // Without the relay nothing reaches the node: a run in progress cannot go on, and the
+    // node must be found again after a reconnection before the next start.
+    emit setTargetIsReady(false);
+    logLine(tr("The connection to Orvel is closed; %1 is no longer ready.").arg(targetName),
+            Qt::red);
+    if (exec.running())
+        emit stopExec(false);
+}
+
+void Body::targetIsReady()
+{
+    relayClient->sendCmd(QString(), targetCh, QStringLiteral("RemoteOn"));
+    sendInitCmds(initCmdsOnTarget);
+    emit setTargetIsReady(true);
+}
+
+void Body::anyAsk(const AMsg &msg)
+{
+    relayClient->sendAns(msg, QStringLiteral("Er: Unknown Command"));
+    logLine(QStringLiteral("**** Er: %1").arg(msg.msg), Qt::black);
+}
+
+void Body::anyAns(const AMsg &msg)
+{
+    switch (msg.id) {
+    case MsgId::GetBlockNum:
+        ansGetBlockNum(msg);
+        break;
+    case MsgId::ListNodes:
+        ansListNodes(msg);
+        break;
+    default:
+        break;
+    }
+}
+
+void Body::ansListNodes(const AMsg &msg)
+{
+    // Only the relay server knows which nodes are present.
+    if (msg.from != systemNode) {
+        qCDebug(lcMainWindow) << "listnodes answer from" << msg.from << "ignored";
+        return;
+    }
+    for (const QString &node : msg.params) {
+        if (node == targetName)
+            targetIsReady();
+    }
+}
+
+void Body::ansGetBlockNum(const AMsg &msg)
+{
+    // The block count belongs to the node the executor asked (it answers from its channel).
+    if (msg.fromNode != targetName) {
+        qCDebug(lcMainWindow) << "GetBlockNum answer from" << msg.from << "ignored";
+        return;
+    }
+    exec.setReceivedBlockNum(msg.firstParam.toInt());
+}
+
+void Body::anyEvent(const AMsg &msg)
+{
+    switch (msg.id) {
+    case MsgId::Connected:
+        evConnected(msg);
+        break;
+    case MsgId::Disconnected:
+        evDisconnected(msg);
+        break;
+    case MsgId::EvChangerMoving:
+        evChangerMoving(msg);
+        break;
+    case MsgId::EvMovingCurTh:
+        evMovingCurTh(msg);
+        break;
+    case MsgId::EvStartMeas:
+        evStartMeas(msg);
+        break;
+    case MsgId::EvEndDarkMeas:
+        evEndDarkMeas(msg);
+        break;
+    case MsgId::EvEndMeas:
+        evEndMeas(msg);
+        break;
+    case MsgId::EvStartQMeas:
+        if (isFromTarget(msg))
+            emit setInXafsMeas(true);
+        break;
+    case MsgId::EvEndQMeas:
+        if (isFromTarget(msg))
+            emit setInXafsMeas(false);
+        break;
+    case MsgId::EvErrStartXAFSMeas:
+        evErrStartXAFSMeas(msg);
+        break;
+    case MsgId::EvErrRemote:
+        evErrRemote(msg);
+        break;
+    case MsgId::EvErrChangerMove:
+        qCDebug(lcMainWindow) << "Err Changer Move";
+        evErrChangerMove(msg);
+        break;
+    default:
+        break;
+    }
+}
+
+void Body::evConnected(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        targetIsReady();
+}
+
+void Body::evDisconnected(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        emit setTargetIsReady(false);
+}
+
+void Body::evChangerMoving(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        emit setSHolderIsMoving(firstParamIsOne(msg));
+}
+
+void Body::evMovingCurTh(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        emit setMainThIsMoving(firstParamIsOne(msg));
+}
+
+void Body::evStartMeas(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        emit setInXafsMeas(true);
+}
+
+void Body::evEndDarkMeas(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        emit setInDarkMeas(false);
+}
+
+void Body::evEndMeas(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        emit setInXafsMeas(false);
+}
+
+void Body::evErrStartXAFSMeas(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        emit setErrStartingXAFSMeas(true, msg.paramText);
+}
+
+void Body::evErrRemote(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        emit setErrRemote(true, msg.paramText);
+}
+
+void Body::evErrChangerMove(const AMsg &msg)
+{
+    if (isFromTarget(msg))
+        emit setErrSHolderMove(true, msg.paramText);
+}
+
+// ---- run control
+
+bool Body::failBeforeRun(const QString &msg)
+{
+    exec.setErrStartingXAFSMeas(true, msg);
+    exec.stop(false);
+    return false;
+}
+
+bool Body::checkBeforeRun()
+{
+    if (exec.running())
+        return false;
+    if (relayClient->connectionState() != ConnectStat::Connected)
+        return failBeforeRun(tr("Not connected to Orvel."));
+    if (!exec.isTargetReady())
+        return failBeforeRun(tr("Kandor is not connected."));
+    for (ScheduleEdit *line : std::as_const(ss)) {
+        line->checkValues();
+        if (line->hasErrors())
+            return failBeforeRun(tr("Some invalid values are in the Schedule."));
+    }
+    return true;
+}
+
+void Body::prepareRun()
+{
+    for (ScheduleEdit *line : std::as_const(ss))
+        line->setStyleSheet(QString());
+    emit setErrStartingXAFSMeas(false, QString());
+    for (int j = 0; j < ss.size(); ++j) {
+        ScheduleEdit *line = ss.at(j);
+        auto *dataFile = line->findChild<QLineEdit *>(QStringLiteral("DataFile"));
+        if (!dataFile || !dataFile->text().simplified().isEmpty())
+            continue;
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto text = [line](const char *name) {
+            auto *w = line->findChild<QLineEdit *>(QLatin1String(name));
+            return w ? w->text() : QString();
+        };
+        dataFile->setText(QStringLiteral("%1-%2-%3-%4-%5")
+                              .arg(now.toString(QStringLiteral("yyMMdd")),
+                                   now.toString(QStringLiteral("hhmmss")),
+                                   padLeft(QString::number(j + 1), 5, u'0'), text("TargetElm"),
+                                   text("TargetCore")));
+    }
+    exec.setInXafsMeas(false);
+}
+
+void Body::startRun(Exec::ResumeMode mode)
+{
+    if (!checkBeforeRun())
+        return;
+    prepareRun();
+    ui->Go->setStyleSheet(goRunningStyle);
+    emit startExec(mode, ss);
+}
+
+void Body::startMeas()
+{
+    startRun(Exec::FromInit);
+}
+
+void Body::resumeMeas()
+{
+    Exec::ResumeMode mode = Exec::FromHere;
+    if (ui->ResumeFromHere->isChecked())
+        mode = Exec::FromHere;
+    else if (ui->ResumeFromInit->isChecked())
+        mode = Exec::FromInit;
+    else if (ui->ResumeFromNext->isChecked())
+        mode = Exec::FromNext;
+    startRun(mode);
+}
+
+void Body::stopMeas()
+{
+    ui->Go->setStyleSheet(goIdleStyle);
+    // The executor reports the end of a stopped run synchronously, as finished(true).
+    operatorStopping = true;
+    emit stopExec(true);
+    operatorStopping = false;
+}
+
+void Body::noticedExecFinished(bool ok)
+{
+    const int n = ui->CurrentNo->text().toInt();
+    if (n >= 1 && n <= ss.size())
+        ss.at(n - 1)->setStyleSheet(ok && !operatorStopping ? lineFinishedStyle : lineFailedStyle);
+    ui->CurrentNo->setText(QStringLiteral("-"));
+}
+
+void Body::noticedExecuting(int idx)
+{
+    ui->CurrentNo->setText(idx < 0 ? QStringLiteral("-") : QString::number(idx + 1));
+    for (int i = 0; i < ss.size(); ++i)
+        ss.at(i)->setStyleSheet(i == idx ? lineRunningStyle : QString());
+    if (idx >= 0 && idx < ss.size())
+        ui->MainScroll->ensureWidgetVisible(ss.at(idx), 50, 50);
+}
+
+void Body::noticedCurrentExecStage(const QString &stage)
+{
+    ui->StageName->setText(stage);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "exec/exec.h"
+#include "exec/prompter.h"
+#include "mainwindow/layoutframe.h"
+#include "relay/amsg.h"
+#include "schedule/csv.h"
+
+#include <QFileDialog>
+#include <QFrame>
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
+
+class BodyForm;
+class LogArea;
+class Orvel;
+class QGridLayout;
+class ScheduleEdit;
+
+// The main window. It owns the schedule, the cut buffer, the CSV reader/writer, the executor
+// with its status panel, the prompt window, the log window and the relay client, and makes
+// every connection between them.
+class Body : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit Body(QWidget *parent = nullptr);
+    ~Body() override;
+
+    const QList<ScheduleEdit *> &schedule() const { return ss; }
+    const QList<ScheduleEdit *> &cutBufferLines() const { return cutBuffer; }
+    Orvel *relay() const { return relayClient; }
+    LogArea *logWindow() const { return logArea; }
+    LayoutFrame *cutBufferWindow() { return &cutWindow; }
+    QFileDialog *scheduleFileDialog() { return &fileDialog; }
+    Exec *executor() { return &exec; }
+    Prompter *prompts() { return &prompter; }
+    QString targetNodeName() const { return targetName; }
+    QString targetChannel() const { return targetCh; }
+
+    // The run check: the first reason that forbids a start, shown in the status panel.
+    bool checkBeforeRun();
+
+signals:
+    void closed();
+    void setupExec(Orvel *s, const QString &targetCh);
+    void startExec(Exec::ResumeMode mode, QList<ScheduleEdit *> ss);
+    void stopExec(bool ok);
+    void setTargetIsReady(bool f);
+    void setSHolderIsMoving(bool f);
+    void setMainThIsMoving(bool f);
+    void setInDarkMeas(bool f);
+    void setInXafsMeas(bool f);
+    void setErrStartingXAFSMeas(bool f, const QString &msg);
+    void setErrRemote(bool f, const QString &msg);
+    void setErrSHolderMove(bool f, const QString &msg);
+
+public slots:
+    // List operations
+    void comeBackAtBottom();
+    void newAtTop();
+    void newAtBottom();
+    void showSs();
+    void clear();
+    void insertUp();
+    void insertDown();
+    void copy();
+    void cut();
+    void saveSchedule();
+    void loadSchedule();
+    void scheduleFileSelected(const QString &fname);
+    void checkSchedule();
+
+    // Relay events
+    void orvelIsReady();
+    void orvelIsNotReady();
+    void targetIsReady();
+    void anyAsk(const AMsg &msg);
+    void anyAns(const AMsg &msg);
+    void anyEvent(const AMsg &msg);
+    void evConnected(const AMsg &msg);
+    void evDisconnected(const AMsg &msg);
+    void evChangerMoving(const AMsg &msg);
+    void evMovingCurTh(const AMsg &msg);
+    void evStartMeas(const AMsg &msg);
+    void evEndDarkMeas(const AMsg &msg);
+    void evEndMeas(const AMsg &msg);
+    void evErrStartXAFSMeas(const AMsg &msg);
+    void evErrRemote(const AMsg &msg);
+    void evErrChangerMove(const AMsg &msg);
+    void ansListNodes(const AMsg &msg);
+    void ansGetBlockNum(const AMsg &msg);
+
+    // Run control
+    void startMeas();
+    void stopMeas();
+    void resumeMeas();
+    void noticedExecFinished(bool ok);
+    void noticedExecuting(int idx);
+    void noticedCurrentExecStage(const QString &stage);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setupRelay();
+    void sendInitCmds(const QStringList &cmds);
+    bool isFromTarget(const AMsg &msg) const;
+    ScheduleEdit *newLine();
+    void adopt(ScheduleEdit *line);
+    int senderIndex() const;
+    void insertFromCutBuffer(int offset);
+    void prepareRun();
+    void startRun(Exec::ResumeMode mode);
+    bool failBeforeRun(const QString &msg);
+    void logLine(const QString &msg, const QColor &c);
+
+    BodyForm *ui = nullptr;
+    LogArea *logArea = nullptr;
+    Orvel *relayClient = nullptr;
+    QString targetName;
+    QString targetCh;
+    QStringList initCmdsOnOrvel;
+    QStringList initCmdsOnTarget;
+    LayoutFrame cutWindow;
+    QGridLayout *cutLayout = nullptr;
+    QFileDialog fileDialog;
+    bool saving = false;
+    QList<ScheduleEdit *> ss;
+    QList<ScheduleEdit *> cutBuffer;
+    Csv csv;
+    Exec exec;
+    Prompter prompter;
+    // Set while the operator's Stop is being carried out, so that the interrupted line is not
+    // taken for one that finished well.
+    bool operatorStopping = false;
+};
