@@ -1,7 +1,7 @@
 #include "app/startup.h"
-#include "app/standinwindow.h"
 
 #include "core/configfile.h"
+#include "mainwindow/body.h"
 #include "core/optiontables.h"
 #include "elements/xraydatabase.h"
 
@@ -12,9 +12,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcApp, "tolvane.app")
 }
 
-// The main window Body takes this place once it exists; start-up needs of it only a
-// parentless constructor and a closed() signal.
-using MainWindow = StandInWindow;
+using MainWindow = Body;
 
 Startup::Startup() = default;
 

@@ -35,6 +35,9 @@ void Csv::readBody(QTextStream &in, QList<ScheduleEdit *> &ses)
         if (fields.isEmpty() || fields.first().startsWith(QLatin1Char('#')))
             continue;
         auto *line = new ScheduleEdit;
+        // What the line says about its own record (a count it had to ignore, say) would be
+        // lost before the main window adopts it: pass it on as ours.
+        connect(line, &ScheduleEdit::log, this, &Csv::log);
         line->fromStringList(fields);
         ses.append(line);
     }
