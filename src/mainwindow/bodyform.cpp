@@ -15,7 +15,9 @@
 
 namespace {
 
-QString tr(const char *text)
+// The form's texts belong to the window's translation context. Literals handed to button()
+// and checkBox() are marked with QT_TRANSLATE_NOOP so that lupdate finds them there.
+QString trBody(const char *text)
 {
     return QCoreApplication::translate("Body", text);
 }
@@ -43,12 +45,12 @@ QFrame *separator(QWidget *parent, const char *name, QFrame::Shape shape)
 
 QPushButton *button(QWidget *parent, const char *name, const char *text)
 {
-    return named(new QPushButton(tr(text), parent), name);
+    return named(new QPushButton(trBody(text), parent), name);
 }
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const char *text, bool checked)
 {
-    auto *c = named(new QCheckBox(tr(text), parent), name);
+    auto *c = named(new QCheckBox(trBody(text), parent), name);
     c->setChecked(checked);
     return c;
 }
@@ -61,24 +63,29 @@ void BodyForm::setupUi(QFrame *body)
 {
     body->setObjectName(QStringLiteral("Body"));
     body->resize(1316, 859);
-    body->setWindowTitle(tr("Tolvane"));
+    body->setWindowTitle(QCoreApplication::translate("Body", "Tolvane"));
     gridLayout = grid(body, "gridLayout");
 
     // Row 1: the run bar
     frame = named(new QFrame(body), "frame");
     gridLayout_2 = grid(frame, "gridLayout_2");
-    Go = button(frame, "Go", "Start");
-    Stop = button(frame, "Stop", "Stop");
-    Resume = button(frame, "Resume", "Resume");
+    Go = button(frame, "Go", QT_TRANSLATE_NOOP("Body", "Start"));
+    Stop = button(frame, "Stop", QT_TRANSLATE_NOOP("Body", "Stop"));
+    Resume = button(frame, "Resume", QT_TRANSLATE_NOOP("Body", "Resume"));
     gridLayout_2->addWidget(Go, 0, 0);
     gridLayout_2->addWidget(Stop, 0, 1);
     gridLayout_2->addWidget(Resume, 0, 3);
     frame_3 = named(new QFrame(frame), "frame_3");
     gridLayout_4 = grid(frame_3, "gridLayout_4");
     gridLayout_4->setContentsMargins(0, 0, 0, 0);
-    ResumeFromHere = named(new QRadioButton(tr("This(here)"), frame_3), "ResumeFromHere");
-    ResumeFromInit = named(new QRadioButton(tr("This(Begin)"), frame_3), "ResumeFromInit");
-    ResumeFromNext = named(new QRadioButton(tr("Next"), frame_3), "ResumeFromNext");
+    ResumeFromHere =
+        named(new QRadioButton(QCoreApplication::translate("Body", "This(here)"), frame_3),
+              "ResumeFromHere");
+    ResumeFromInit =
+        named(new QRadioButton(QCoreApplication::translate("Body", "This(Begin)"), frame_3),
+              "ResumeFromInit");
+    ResumeFromNext = named(new QRadioButton(QCoreApplication::translate("Body", "Next"), frame_3),
+                           "ResumeFromNext");
     ResumeFromNext->setChecked(true);
     gridLayout_4->addWidget(ResumeFromHere, 0, 0);
     gridLayout_4->addWidget(ResumeFromInit, 0, 1);
@@ -101,12 +108,15 @@ void BodyForm::setupUi(QFrame *body)
     // Row 3: the file bar
     frame_5 = named(new QFrame(body), "frame_5");
     gridLayout_7 = grid(frame_5, "gridLayout_7");
-    label_2 = named(new QLabel(tr("Select Schedule (CSV)"), frame_5), "label_2");
-    LoadSchedule = button(frame_5, "LoadSchedule", "Load");
-    SaveSchedule = button(frame_5, "SaveSchedule", "Save");
-    ClearOnLoad = checkBox(frame_5, "ClearOnLoad", "Clear on Load", true);
+    label_2 =
+        named(new QLabel(QCoreApplication::translate("Body", "Select Schedule (CSV)"), frame_5),
+              "label_2");
+    LoadSchedule = button(frame_5, "LoadSchedule", QT_TRANSLATE_NOOP("Body", "Load"));
+    SaveSchedule = button(frame_5, "SaveSchedule", QT_TRANSLATE_NOOP("Body", "Save"));
+    ClearOnLoad =
+        checkBox(frame_5, "ClearOnLoad", QT_TRANSLATE_NOOP("Body", "Clear on Load"), true);
     ScheduleFile = named(new QLineEdit(frame_5), "ScheduleFile");
-    Check = button(frame_5, "Check", "Check");
+    Check = button(frame_5, "Check", QT_TRANSLATE_NOOP("Body", "Check"));
     int col = 0;
     for (QWidget *w : {static_cast<QWidget *>(label_2), static_cast<QWidget *>(LoadSchedule),
                        static_cast<QWidget *>(SaveSchedule), static_cast<QWidget *>(ClearOnLoad),
@@ -117,12 +127,13 @@ void BodyForm::setupUi(QFrame *body)
     // Row 4: the edit bar
     frame_2 = named(new QFrame(body), "frame_2");
     gridLayout_3 = grid(frame_2, "gridLayout_3");
-    label = named(new QLabel(tr("Edit Line"), frame_2), "label");
-    NewAtTop = button(frame_2, "NewAtTop", "New Top");
-    NewAtBottom = button(frame_2, "NewAtBottom", "New Bottom");
-    ShowCutBuffer = checkBox(frame_2, "ShowCutBuffer", "Show Cut Buffer", false);
-    ComeBack = button(frame_2, "ComeBack", "Come Back at Bottom");
-    Clear = button(frame_2, "Clear", "Clear");
+    label = named(new QLabel(QCoreApplication::translate("Body", "Edit Line"), frame_2), "label");
+    NewAtTop = button(frame_2, "NewAtTop", QT_TRANSLATE_NOOP("Body", "New Top"));
+    NewAtBottom = button(frame_2, "NewAtBottom", QT_TRANSLATE_NOOP("Body", "New Bottom"));
+    ShowCutBuffer =
+        checkBox(frame_2, "ShowCutBuffer", QT_TRANSLATE_NOOP("Body", "Show Cut Buffer"), false);
+    ComeBack = button(frame_2, "ComeBack", QT_TRANSLATE_NOOP("Body", "Come Back at Bottom"));
+    Clear = button(frame_2, "Clear", QT_TRANSLATE_NOOP("Body", "Clear"));
     gridLayout_3->addWidget(label, 0, 0);
     gridLayout_3->addWidget(NewAtTop, 0, 1);
     gridLayout_3->addWidget(NewAtBottom, 0, 2);
@@ -160,14 +171,17 @@ void BodyForm::setupUi(QFrame *body)
     // Row 9: visibility switches and the relay client
     frame_4 = named(new QFrame(body), "frame_4");
     gridLayout_8 = grid(frame_4, "gridLayout_8");
-    ShowLog = checkBox(frame_4, "ShowLog", "Show Log", false);
-    ShowOrvelStat = checkBox(frame_4, "ShowOrvelStat", "Show Orvel Stat", false);
+    ShowLog = checkBox(frame_4, "ShowLog", QT_TRANSLATE_NOOP("Body", "Show Log"), false);
+    ShowOrvelStat =
+        checkBox(frame_4, "ShowOrvelStat", QT_TRANSLATE_NOOP("Body", "Show Orvel Stat"), false);
     line = separator(frame_4, "line", QFrame::VLine);
     OrvelFrame = named(new QFrame(frame_4), "OrvelFrame");
     gridLayout_6 = grid(OrvelFrame, "gridLayout_6");
     OrvelCtrl = named(new Orvel(OrvelFrame), "OrvelCtrl");
-    ShowOrvelLog = checkBox(OrvelFrame, "ShowOrvelLog", "Show Orvel Log.", true);
-    ShowExecStat = checkBox(OrvelFrame, "ShowExecStat", "Show Exec. Stat.", true);
+    ShowOrvelLog =
+        checkBox(OrvelFrame, "ShowOrvelLog", QT_TRANSLATE_NOOP("Body", "Show Orvel Log."), true);
+    ShowExecStat =
+        checkBox(OrvelFrame, "ShowExecStat", QT_TRANSLATE_NOOP("Body", "Show Exec. Stat."), true);
     gridLayout_6->addWidget(OrvelCtrl, 0, 0);
     gridLayout_6->addWidget(ShowOrvelLog, 0, 1);
     gridLayout_6->addWidget(ShowExecStat, 0, 2);

@@ -141,10 +141,10 @@ void Orvel::setupForm()
     L05->setText(tr("Action"));
     L06->setText(tr("Status"));
     L11->setText(tr("Orvel:"));
-    nameOnOrvelLE->setText(tr("Corvantis"));
-    keyFileLE->setText(tr("Corvantis.key"));
-    hostLE->setText(tr("localhost"));
-    portLE->setText(tr("6057"));
+    nameOnOrvelLE->setText(QStringLiteral("Corvantis"));
+    keyFileLE->setText(QStringLiteral("Corvantis.key"));
+    hostLE->setText(QStringLiteral("localhost"));
+    portLE->setText(QStringLiteral("6057"));
     connectB->setText(tr("Connect"));
     statusL->setText(tr("Disconnected"));
 }

@@ -13,18 +13,13 @@
 namespace {
 Q_LOGGING_CATEGORY(lcBlockFile, "tolvane.schedule.blockfile")
 
-QString trBlockFile(const char *text)
-{
-    return QCoreApplication::translate("BlockFile", text);
-}
-
 // A node line of one set while reading. Lines of the written shape (keyword, index, position,
 // points, time) carry the position in the unit of the "U" line, converted once the whole file
 // is read; lines of the read shape (keyword, position, points, time) carry it in eV already.
 struct PendingSet
 {
     BlockFile::SetData data;
-    QList<int> writtenShape;   // positions in data.starts given in the display unit
+    QList<int> writtenShape; // positions in data.starts given in the display unit
     QString countText;
     bool countMissingValue = false;
 };
@@ -57,10 +52,12 @@ void finishSet(PendingSet &set, const QString &keyword, int unit, int maxBlocks,
         return;
     if (set.data.count < 1 || set.data.count > maxBlocks) {
         const int clamped = qBound(1, set.data.count, maxBlocks);
-        messages.append(trBlockFile("Block count %1 \"%2\" is outside 1 to %3; %4 blocks are used.")
-                                .arg(keyword, set.countText)
-                                .arg(maxBlocks)
-                                .arg(clamped));
+        messages.append(
+            QCoreApplication::translate(
+                "BlockFile", "Block count %1 \"%2\" is outside 1 to %3; %4 blocks are used.")
+                .arg(keyword, set.countText)
+                .arg(maxBlocks)
+                .arg(clamped));
         set.data.count = clamped;
     }
 }
@@ -88,7 +85,8 @@ BlockFile::ReadResult BlockFile::read(const QString &fileName, int maxBlocks)
     ReadResult result;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        result.error = trBlockFile("Can't open block-file %1: %2").arg(fileName, file.errorString());
+        result.error = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
+                           .arg(fileName, file.errorString());
         qCDebug(lcBlockFile) << "Can't open block-file" << fileName << file.errorString();
         return result;
     }
@@ -110,12 +108,13 @@ BlockFile::ReadResult BlockFile::read(const QString &fileName, int maxBlocks)
                 result.hasUnit = true;
                 result.unit = u;
             } else {
-                result.messages.append(
-                        trBlockFile("Unit \"%1\" in line %2 of %3 is not a unit (0 to 3); "
-                                    "the unit is left as it was.")
-                                .arg(tokens.value(1))
-                                .arg(lineNo)
-                                .arg(fileName));
+                result.messages.append(QCoreApplication::translate(
+                                           "BlockFile",
+                                           "Unit \"%1\" in line %2 of %3 is not a unit (0 to 3); "
+                                           "the unit is left as it was.")
+                                           .arg(tokens.value(1))
+                                           .arg(lineNo)
+                                           .arg(fileName));
             }
         } else if (key == QLatin1String("QN") || key == QLatin1String("SN")) {
             PendingSet &set = key.startsWith(QLatin1Char('Q')) ? quick : step;
@@ -128,7 +127,8 @@ BlockFile::ReadResult BlockFile::read(const QString &fileName, int maxBlocks)
         // "N", "B", comments and anything else carry nothing to load
     }
     if (in.status() != QTextStream::Ok || file.error() != QFile::NoError) {
-        result.error = trBlockFile("Can't read block-file %1: %2").arg(fileName, file.errorString());
+        result.error = QCoreApplication::translate("BlockFile", "Can't read block-file %1: %2")
+                           .arg(fileName, file.errorString());
         qCDebug(lcBlockFile) << "Can't read block-file" << fileName << file.errorString();
         return result;
     }
@@ -149,8 +149,8 @@ BlockFile::WriteResult BlockFile::write(const QString &fileName, const Content &
     result.fileName = replaceSuffix(fileName, QStringLiteral("prm"), true, true);
     QSaveFile file(result.fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        result.error = trBlockFile("Can't open block-file %1: %2")
-                               .arg(result.fileName, file.errorString());
+        result.error = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
+                           .arg(result.fileName, file.errorString());
         qCDebug(lcBlockFile) << "Can't open block-file" << result.fileName << file.errorString();
         return result;
     }
@@ -165,8 +165,8 @@ BlockFile::WriteResult BlockFile::write(const QString &fileName, const Content &
         writeRows(out, QStringLiteral("SB"), content.step);
     }
     if (!file.commit()) {
-        result.error = trBlockFile("Can't write block-file %1: %2")
-                               .arg(result.fileName, file.errorString());
+        result.error = QCoreApplication::translate("BlockFile", "Can't write block-file %1: %2")
+                           .arg(result.fileName, file.errorString());
         qCDebug(lcBlockFile) << "Can't write block-file" << result.fileName << file.errorString();
         return result;
     }
@@ -179,7 +179,8 @@ BlockFile::Kind9809 BlockFile::check9809(const QString &fileName, QString *reaso
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         if (reason)
-            *reason = trBlockFile("Can't open block-file %1: %2").arg(fileName, file.errorString());
+            *reason = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
+                          .arg(fileName, file.errorString());
         return Kind9809::Unreadable;
     }
     // Only the first line counts; a bounded read keeps a file without line ends cheap.

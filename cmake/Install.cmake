@@ -1,0 +1,47 @@
+# cmake --install <build> [--prefix DIR], and CPack's .deb (cpack -G DEB in the build folder).
+#
+#   bin/                                   tolvane, orvel-relay, kandor-sim
+#   share/applications/tolvane.desktop     menu entry
+#   share/icons/hicolor/scalable/apps/     tolvane.svg
+#   share/tolvane/                         config.cfg (example), sample-schedule.csv
+#   share/doc/tolvane/                     README.md and the documents of docs/
+
+include(GNUInstallDirs)
+
+set(TOLVANE_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tolvane)
+set(TOLVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tolvane)
+
+# A program whose folder is not there yet is simply left out.
+foreach(program tolvane orvel-relay kandor-sim)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/data/tolvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/tolvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+install(FILES ${PROJECT_SOURCE_DIR}/config.cfg DESTINATION ${TOLVANE_DATA_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/examples/sample-schedule.csv DESTINATION ${TOLVANE_DATA_DIR} OPTIONAL)
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${TOLVANE_DOC_DIR})
+file(GLOB tolvane_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${tolvane_docs} DESTINATION ${TOLVANE_DOC_DIR})
+
+set(CPACK_PACKAGE_NAME tolvane)
+set(CPACK_PACKAGE_VENDOR "Tolvane")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tolvane runs a schedule of XAFS measurements unattended: it drives the beamline's\nmeasurement program over an Orvel message relay, one sample after another. The package\nalso holds orvel-relay and kandor-sim, a stand-in relay server and a simulated\nmeasurement node for rehearsing a schedule before beam time.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(TOLVANE_PACKAGE_CONTACT "Tolvane maintainers <tolvane@localhost>"
+    CACHE STRING "Maintainer field of the .deb")
+set(CPACK_PACKAGE_CONTACT "${TOLVANE_PACKAGE_CONTACT}")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# Dependencies from dpkg-shlibdeps; Debian ships the xcb platform plugin in libqt6gui6.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,1097 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP" sourcelanguage="en">
+<context>
+    <name>Autosave</name>
+    <message>
+        <source>The last autosave of a schedule was written at %1 to %2. To recover it, press &quot;Load&quot; and choose that file.</source>
+        <translation>スケジュールの最後の自動保存は %1 に %2 へ書き込まれました。復元するには「読込」を押してそのファイルを選んでください。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t autosave the schedule to %1: %2</source>
+        <translation>スケジュールを %1 に自動保存できません: %2</translation>
+    </message>
+    <message>
+        <source>The schedule is autosaved to %1 again.</source>
+        <translation>スケジュールの %1 への自動保存を再開しました。</translation>
+    </message>
+</context>
+<context>
+    <name>BlockFile</name>
+    <message>
+        <source>Block count %1 &quot;%2&quot; is outside 1 to %3; %4 blocks are used.</source>
+        <translation>ブロック数 %1「%2」は 1～%3 の範囲外です。%4 ブロックを使います。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open block-file %1: %2</source>
+        <translation>ブロック定義ファイル %1 を開けません: %2</translation>
+    </message>
+    <message>
+        <source>Unit &quot;%1&quot; in line %2 of %3 is not a unit (0 to 3); the unit is left as it was.</source>
+        <translation>%3 の %2 行目の単位「%1」は単位番号 (0～3) ではありません。単位は変更しません。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read block-file %1: %2</source>
+        <translation>ブロック定義ファイル %1 を読み込めません: %2</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write block-file %1: %2</source>
+        <translation>ブロック定義ファイル %1 に書き込めません: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Body</name>
+    <message>
+        <source>Tolvane / Cut Buffer</source>
+        <translation>Tolvane / カットバッファ</translation>
+    </message>
+    <message>
+        <source>Select Meas. Schedule</source>
+        <translation>測定スケジュールの選択</translation>
+    </message>
+    <message>
+        <source>-load needs the name of a schedule file.</source>
+        <translation>-load にはスケジュールファイル名が必要です。</translation>
+    </message>
+    <message>
+        <source>Schedule saved to %1 (%2 lines).</source>
+        <translation>スケジュールを %1 に保存しました（%2 行）。</translation>
+    </message>
+    <message>
+        <source>Schedule loaded from %1 (%2 lines).</source>
+        <translation>スケジュールを %1 から読み込みました（%2 行）。</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>Check of %1 lines: errors in lines: %2; warnings in lines: %3.</source>
+        <translation>%1 行をチェックしました。エラーのある行: %2、警告のある行: %3。</translation>
+    </message>
+    <message>
+        <source>The connection to Orvel is closed; %1 is no longer ready.</source>
+        <translation>Orvel との接続が切れました。%1 は使用できなくなりました。</translation>
+    </message>
+    <message>
+        <source>Not connected to Orvel.</source>
+        <translation>Orvel に接続されていません。</translation>
+    </message>
+    <message>
+        <source>Kandor is not connected.</source>
+        <translation>Kandor が接続されていません。</translation>
+    </message>
+    <message>
+        <source>Some invalid values are in the Schedule.</source>
+        <translation>スケジュールに不正な値があります。</translation>
+    </message>
+    <message>
+        <source>Tolvane</source>
+        <translation>Tolvane</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>再開</translation>
+    </message>
+    <message>
+        <source>This(here)</source>
+        <translation>現在の行から</translation>
+    </message>
+    <message>
+        <source>This(Begin)</source>
+        <translation>最初の行から</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>次の行から</translation>
+    </message>
+    <message>
+        <source>Select Schedule (CSV)</source>
+        <translation>スケジュール選択 (CSV)</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>読込</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Clear on Load</source>
+        <translation>読込時にクリア</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>チェック</translation>
+    </message>
+    <message>
+        <source>Edit Line</source>
+        <translation>行の編集</translation>
+    </message>
+    <message>
+        <source>New Top</source>
+        <translation>先頭に新規行</translation>
+    </message>
+    <message>
+        <source>New Bottom</source>
+        <translation>末尾に新規行</translation>
+    </message>
+    <message>
+        <source>Show Cut Buffer</source>
+        <translation>カットバッファを表示</translation>
+    </message>
+    <message>
+        <source>Come Back at Bottom</source>
+        <translation>末尾に戻す</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>全行をカット</translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation>ログを表示</translation>
+    </message>
+    <message>
+        <source>Show Orvel Stat</source>
+        <translation>Orvel 状態を表示</translation>
+    </message>
+    <message>
+        <source>Show Orvel Log.</source>
+        <translation>Orvel ログを表示</translation>
+    </message>
+    <message>
+        <source>Show Exec. Stat.</source>
+        <translation>実行状態を表示</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectStat</name>
+    <message>
+        <source>Disconnected</source>
+        <translation>未接続</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>接続</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>接続中</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>接続済み</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>切断</translation>
+    </message>
+</context>
+<context>
+    <name>Csv</name>
+    <message>
+        <source>Can&apos;t open %1 to append: %2</source>
+        <translation>%1 を追記用に開けません: %2</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open %1 to write: %2</source>
+        <translation>%1 を書き込み用に開けません: %2</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write %1: %2</source>
+        <translation>%1 に書き込めません: %2</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open %1 to read: %2</source>
+        <translation>%1 を読み込み用に開けません: %2</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read %1: %2</source>
+        <translation>%1 を読み込めません: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Exec</name>
+    <message>
+        <source>ICGases Changing.
+The Target Edge is changing (from %1-%2 to %3-%4).
+Do any action for that.
+Then Click Ok.</source>
+        <translation>電離箱ガスの交換
+測定する吸収端が変わります（%1-%2 から %3-%4 へ）。
+必要な作業を行い、
+終わったら OK を押してください。</translation>
+    </message>
+    <message>
+        <source>Higher Order Cut Mirror Mode Should Change
+from Mode %1(%2[eV]-%3[eV]) to Mode %4(%5[eV]-%6[eV]).
+Do any action for that.
+Then Click Ok.</source>
+        <translation>高次光除去ミラーのモード変更
+モード %1(%2[eV]-%3[eV]) からモード %4(%5[eV]-%6[eV]) へ変更してください。
+必要な作業を行い、
+終わったら OK を押してください。</translation>
+    </message>
+    <message>
+        <source>Higher Order Cut Mirror Mode Should Change
+from Mode %1(%2) to Mode %3(%4).
+Do any action for that.
+Then Click Ok.</source>
+        <translation>高次光除去ミラーのモード変更
+モード %1(%2) からモード %3(%4) へ変更してください。
+必要な作業を行い、
+終わったら OK を押してください。</translation>
+    </message>
+    <message>
+        <source>Monochromator Mode Should Change
+from Mode %1(%2[eV]-%3[eV]) to Mode %4(%5[eV]-%6[eV]).
+Do any action for that.
+Then Click Ok.</source>
+        <translation>分光器のモード変更
+モード %1(%2[eV]-%3[eV]) からモード %4(%5[eV]-%6[eV]) へ変更してください。
+必要な作業を行い、
+終わったら OK を押してください。</translation>
+    </message>
+    <message>
+        <source>Monochromator Mode Should Change
+from Mode %1(%2) to Mode %3(%4).
+Do any action for that.
+Then Click Ok.</source>
+        <translation>分光器のモード変更
+モード %1(%2) からモード %3(%4) へ変更してください。
+必要な作業を行い、
+終わったら OK を押してください。</translation>
+    </message>
+    <message>
+        <source>Initialize</source>
+        <translation>初期化</translation>
+    </message>
+    <message>
+        <source>Selecting Edge</source>
+        <translation>吸収端の選択</translation>
+    </message>
+    <message>
+        <source>Move Mono. and S. Holder</source>
+        <translation>分光器・試料ホルダーの移動</translation>
+    </message>
+    <message>
+        <source>Selecting Quick/Step Mode</source>
+        <translation>Quick/Step モードの選択</translation>
+    </message>
+    <message>
+        <source>Setting File-Name / Comments</source>
+        <translation>ファイル名・コメントの設定</translation>
+    </message>
+    <message>
+        <source>Setting Block Params</source>
+        <translation>ブロックパラメータの設定</translation>
+    </message>
+    <message>
+        <source>Setting Meas. Time</source>
+        <translation>測定時間の設定</translation>
+    </message>
+    <message>
+        <source>Measuring Dark</source>
+        <translation>ダーク測定中</translation>
+    </message>
+    <message>
+        <source>In Meas.</source>
+        <translation>測定中</translation>
+    </message>
+    <message>
+        <source>One Meas. End</source>
+        <translation>1 測定終了</translation>
+    </message>
+    <message>
+        <source>Not In Exec</source>
+        <translation>停止中</translation>
+    </message>
+    <message>
+        <source>ExecP = %1, new Start = %2, old Start = %3</source>
+        <translation>ExecP = %1, 新しい開始位置 = %2, 前の開始位置 = %3</translation>
+    </message>
+    <message>
+        <source>ExecP = %1, new Holder = %2, old Holder = %3</source>
+        <translation>ExecP = %1, 新しいホルダー = %2, 前のホルダー = %3</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read the block-definition file &quot;%1&quot; of line %2 (%3); the run is stopped.</source>
+        <translation>%2 行目のブロック定義ファイル &quot;%1&quot; を読めません（%3）。実行を中止しました。</translation>
+    </message>
+    <message>
+        <source>range not configured</source>
+        <translation>範囲が設定されていません</translation>
+    </message>
+    <message>
+        <source>%1[eV]-%2[eV]</source>
+        <translation>%1[eV]-%2[eV]</translation>
+    </message>
+    <message>
+        <source>The node reported %1 blocks; %2 are used (1 to %3 are possible).</source>
+        <translation>測定ノードが報告したブロック数は %1 です。%2 を使います（指定できるのは 1 ～ %3）。</translation>
+    </message>
+</context>
+<context>
+    <name>ExecCtrl</name>
+    <message>
+        <source>Target is Ready</source>
+        <translation>測定ノード準備完了</translation>
+    </message>
+    <message>
+        <source>In XAFS Meas</source>
+        <translation>XAFS 測定中</translation>
+    </message>
+    <message>
+        <source>Monochromator is Changing</source>
+        <translation>分光器モード変更中</translation>
+    </message>
+    <message>
+        <source>IC Gases Changing</source>
+        <translation>電離箱ガス交換中</translation>
+    </message>
+    <message>
+        <source>Sample Holder is Moving</source>
+        <translation>試料ホルダー移動中</translation>
+    </message>
+    <message>
+        <source>Dark is in Meas</source>
+        <translation>ダーク測定中</translation>
+    </message>
+    <message>
+        <source>Busy Asking Block Num</source>
+        <translation>ブロック数を問い合わせ中</translation>
+    </message>
+    <message>
+        <source>Err Remote</source>
+        <translation>リモートエラー</translation>
+    </message>
+    <message>
+        <source>Main Th is Moving</source>
+        <translation>分光器 θ 軸移動中</translation>
+    </message>
+    <message>
+        <source>Err In Starting XAFS Meas</source>
+        <translation>XAFS 測定開始エラー</translation>
+    </message>
+    <message>
+        <source>Higer Order Cut is Changing</source>
+        <translation>高次光除去ミラー変更中</translation>
+    </message>
+    <message>
+        <source>Err Sample Holder Move</source>
+        <translation>試料ホルダー移動エラー</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>フレーム</translation>
+    </message>
+    <message>
+        <source>Err Starting XAFS Meas Msg will be here</source>
+        <translation>XAFS 測定開始エラーのメッセージがここに表示されます</translation>
+    </message>
+    <message>
+        <source>Err Remote Msg will be here.</source>
+        <translation>リモートエラーのメッセージがここに表示されます。</translation>
+    </message>
+</context>
+<context>
+    <name>FileSelectDialog</name>
+    <message>
+        <source>any (*, *.*)</source>
+        <translation>すべてのファイル (*, *.*)</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>フレーム</translation>
+    </message>
+</context>
+<context>
+    <name>LogArea</name>
+    <message>
+        <source>Log Area</source>
+        <translation>ログ</translation>
+    </message>
+    <message>
+        <source>Write To</source>
+        <translation>書き出し先</translation>
+    </message>
+    <message>
+        <source>Keep at End</source>
+        <translation>末尾を表示</translation>
+    </message>
+    <message>
+        <source>Verbose</source>
+        <translation>詳細</translation>
+    </message>
+</context>
+<context>
+    <name>Notifier</name>
+    <message>
+        <source>NOTIFY_COMMAND: %1 No notification is sent.</source>
+        <translation>NOTIFY_COMMAND: %1 通知は送られません。</translation>
+    </message>
+    <message>
+        <source>NOTIFY_TIMEOUT &quot;%1&quot; is not a number of seconds from 0 to 86400; %2 s are used.</source>
+        <translation>NOTIFY_TIMEOUT &quot;%1&quot; は 0 ～ 86400 の秒数ではありません。%2 秒を使います。</translation>
+    </message>
+    <message>
+        <source>The sample holder could not be moved: %1</source>
+        <translation>試料ホルダーを移動できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>The connection to Orvel is closed.</source>
+        <translation>Orvel との接続が切れました。</translation>
+    </message>
+    <message>
+        <source>no program is named.</source>
+        <translation>プログラムが指定されていません。</translation>
+    </message>
+    <message>
+        <source>The schedule has finished.</source>
+        <translation>スケジュールが終了しました。</translation>
+    </message>
+    <message>
+        <source>The run was stopped by the operator.</source>
+        <translation>オペレーターが実行を停止しました。</translation>
+    </message>
+    <message>
+        <source>The run ended with an error.</source>
+        <translation>実行はエラーで終了しました。</translation>
+    </message>
+    <message>
+        <source>The notification program %1 could not be started: %2</source>
+        <translation>通知プログラム %1 を起動できませんでした: %2</translation>
+    </message>
+    <message>
+        <source>The notification program %1 did not end within %2 s and was killed.</source>
+        <translation>通知プログラム %1 が %2 秒以内に終了しなかったため、強制終了しました。</translation>
+    </message>
+    <message>
+        <source>The notification program %1 crashed.</source>
+        <translation>通知プログラム %1 が異常終了しました。</translation>
+    </message>
+    <message>
+        <source>The notification program %1 ended with exit code %2.</source>
+        <translation>通知プログラム %1 が終了コード %2 で終了しました。</translation>
+    </message>
+    <message>
+        <source>Its output: %1</source>
+        <translation>出力: %1</translation>
+    </message>
+</context>
+<context>
+    <name>OneBlock</name>
+    <message>
+        <source>One Block</source>
+        <translation>1 ブロック</translation>
+    </message>
+    <message>
+        <source>Start Pos.</source>
+        <translation>開始位置</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>点数</translation>
+    </message>
+    <message>
+        <source>delta</source>
+        <translation>刻み</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Start(End) position of a node.&lt;/p&gt;&lt;p&gt;The value can be either absorute one or relative one to the absorption edge.&lt;/p&gt;&lt;p&gt;The relative value is anoted by &apos;R&apos; like &apos;R-100&apos;, &apos;R+100&apos;, and &apos;R1000&apos;.&lt;/p&gt;&lt;p&gt;The description &apos;R+&apos; and &apos;R&apos; mean the same.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ブロック境界（ノード）の開始（終了）位置です。&lt;/p&gt;&lt;p&gt;絶対値でも、吸収端からの相対値でも指定できます。&lt;/p&gt;&lt;p&gt;相対値は &apos;R-100&apos;、&apos;R+100&apos;、&apos;R1000&apos; のように先頭に &apos;R&apos; を付けて書きます。&lt;/p&gt;&lt;p&gt;&apos;R+&apos; と &apos;R&apos; は同じ意味です。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&apos;Steps&apos; is the number of the points in the node, while &apos;Delta&apos; is diffrence between two sequential steps in the node.&lt;/p&gt;&lt;p&gt;When one of them is given, the other is fixed by &amp;quot;Delta = ( End - Start ) / Steps&amp;quot; or &amp;quot;Steps = (End - Start) / Delta&amp;quot;.&lt;/p&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&apos;Steps&apos; はブロック内の測定点数、&apos;Delta&apos; は隣り合う測定点の間隔です。&lt;/p&gt;&lt;p&gt;一方を入力すると、もう一方は &amp;quot;Delta = ( End - Start ) / Steps&amp;quot; または &amp;quot;Steps = (End - Start) / Delta&amp;quot; で決まります。&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>Orvel</name>
+    <message>
+        <source>Orvel Settings</source>
+        <translation>Orvel 設定</translation>
+    </message>
+    <message>
+        <source>Name on Orvel</source>
+        <translation>Orvel 上の名前</translation>
+    </message>
+    <message>
+        <source>Key File Name</source>
+        <translation>キーファイル名</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>ホスト</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>ポート</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状態</translation>
+    </message>
+    <message>
+        <source>Orvel:</source>
+        <translation>Orvel:</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>接続</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>未接続</translation>
+    </message>
+    <message>
+        <source>msg from orvel[%1]</source>
+        <translation>Orvel からのメッセージ[%1]</translation>
+    </message>
+    <message>
+        <source>Connected To Orvel</source>
+        <translation>Orvel に接続しました</translation>
+    </message>
+    <message>
+        <source>A line from Orvel is longer than %1 bytes; connection dropped.</source>
+        <translation>Orvel からの行が %1 バイトを超えたため、接続を切断しました。</translation>
+    </message>
+    <message>
+        <source>opening key file [%1]</source>
+        <translation>キーファイル [%1] を開いています</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open key file [%1]</source>
+        <translation>キーファイル [%1] を開けません</translation>
+    </message>
+    <message>
+        <source>I have no key to exchange with Orvel.</source>
+        <translation>Orvel と交換するキーがありません。</translation>
+    </message>
+    <message>
+        <source>sending key [%1][%2]</source>
+        <translation>キーを送信中 [%1][%2]</translation>
+    </message>
+    <message>
+        <source>Orvel is not ready (</source>
+        <translation>Orvel が準備できていません (</translation>
+    </message>
+    <message>
+        <source>---- Snd %1</source>
+        <translation>---- 送信 %1</translation>
+    </message>
+</context>
+<context>
+    <name>PreRunReport</name>
+    <message>
+        <source>range not configured</source>
+        <translation>範囲が設定されていません</translation>
+    </message>
+    <message>
+        <source>%1-%2 eV</source>
+        <translation>%1-%2 eV</translation>
+    </message>
+    <message>
+        <source>Tolvane / Pre-run Report</source>
+        <translation>Tolvane / 実行前レポート</translation>
+    </message>
+    <message>
+        <source>ion-chamber gases (%1 to %2)</source>
+        <translation>電離箱ガス（%1 から %2 へ）</translation>
+    </message>
+    <message>
+        <source>mirror mode %1 (%2) to %3 (%4)</source>
+        <translation>ミラーモード %1 (%2) から %3 (%4) へ</translation>
+    </message>
+    <message>
+        <source>monochromator mode %1 (%2) to %3 (%4)</source>
+        <translation>分光器モード %1 (%2) から %3 (%4) へ</translation>
+    </message>
+    <message>
+        <source>Pre-run report of %1 lines, for a start from the first line (%2 to run).</source>
+        <translation>%1 行の実行前レポート（先頭行から開始した場合、実行するのは %2 行）。</translation>
+    </message>
+    <message>
+        <source>%1 lines have errors: the run will not start until they are mended.</source>
+        <translation>%1 行にエラーがあります。修正するまで実行は開始できません。</translation>
+    </message>
+    <message>
+        <source>Line %1:</source>
+        <translation>%1 行目:</translation>
+    </message>
+    <message>
+        <source>Line %1: not run (Exec unchecked)</source>
+        <translation>%1 行目: 実行しません（「実行」がオフ）</translation>
+    </message>
+    <message>
+        <source>  prompt before this line: %1</source>
+        <translation>  この行の前の確認: %1</translation>
+    </message>
+    <message>
+        <source>  error: %1</source>
+        <translation>  エラー: %1</translation>
+    </message>
+    <message>
+        <source>  warning: %1</source>
+        <translation>  警告: %1</translation>
+    </message>
+    <message>
+        <source>  crystal: none configured</source>
+        <translation>  分光結晶: 設定なし</translation>
+    </message>
+    <message>
+        <source>  crystal: %1 (automatic)</source>
+        <translation>  分光結晶: %1（自動）</translation>
+    </message>
+    <message>
+        <source>  crystal: %1</source>
+        <translation>  分光結晶: %1</translation>
+    </message>
+    <message>
+        <source>  blocks the crystal cannot reach (angle -1): %1</source>
+        <translation>  分光結晶で到達できないブロック（角度 -1）: %1</translation>
+    </message>
+    <message>
+        <source>  estimated time: %1</source>
+        <translation>  推定時間: %1</translation>
+    </message>
+    <message>
+        <source>Estimated total: %1; started now, it would end at about %2.</source>
+        <translation>推定合計時間: %1。今開始すると %2 ごろに終了します。</translation>
+    </message>
+</context>
+<context>
+    <name>Prompt</name>
+    <message>
+        <source>Prompt</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>Prompt Msg.</source>
+        <translation>確認メッセージ</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Prompter</name>
+    <message>
+        <source>Prompter</source>
+        <translation>オペレーターへの確認</translation>
+    </message>
+</context>
+<context>
+    <name>RunAssistant</name>
+    <message>
+        <source>%v / %m lines</source>
+        <translation>%v / %m 行</translation>
+    </message>
+    <message>
+        <source>Schedule: about %1</source>
+        <translation>スケジュール: 約 %1</translation>
+    </message>
+    <message>
+        <source>about %1 left, done at %2</source>
+        <translation>残り約 %1、%2 に終了予定</translation>
+    </message>
+    <message>
+        <source> (corrected x%1 from %2 measured lines)</source>
+        <translation>（測定済み %2 行から x%1 に補正）</translation>
+    </message>
+    <message>
+        <source> (not yet corrected by measured lines)</source>
+        <translation>（測定済みの行による補正はまだありません）</translation>
+    </message>
+    <message>
+        <source>The relay connection or the measurement node was lost.</source>
+        <translation>リレーとの接続または測定ノードが失われました。</translation>
+    </message>
+</context>
+<context>
+    <name>RunEstimate</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 分 %2 秒</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 時間 %2 分</translation>
+    </message>
+</context>
+<context>
+    <name>RunJournal</name>
+    <message>
+        <source>Can&apos;t write the run journal %1: %2</source>
+        <translation>実行記録 %1 に書き込めません: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPlot</name>
+    <message>
+        <source>Tolvane / Scan of line %1</source>
+        <translation>Tolvane / %1 行目のスキャン</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 edge at %3 eV, crystal %4</source>
+        <translation>%1 行目: %2 吸収端 %3 eV、分光結晶 %4</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（なし）</translation>
+    </message>
+    <message>
+        <source>blocks shaded by point density (light: few, dark: many points per eV)</source>
+        <translation>ブロックは点密度で濃淡表示（淡: 1 eV あたりの点が少ない、濃: 多い）</translation>
+    </message>
+    <message>
+        <source>not reachable by the crystal (below %1 eV)</source>
+        <translation>分光結晶で到達できません（%1 eV 未満）</translation>
+    </message>
+    <message>
+        <source>No block to show.</source>
+        <translation>表示するブロックがありません。</translation>
+    </message>
+    <message>
+        <source>%1 pts</source>
+        <translation>%1 点</translation>
+    </message>
+    <message>
+        <source>%1/eV</source>
+        <translation>%1/eV</translation>
+    </message>
+    <message>
+        <source>unreachable</source>
+        <translation>到達不可</translation>
+    </message>
+    <message>
+        <source>%1 edge %2 eV</source>
+        <translation>%1 吸収端 %2 eV</translation>
+    </message>
+    <message>
+        <source>%1 eV</source>
+        <translation>%1 eV</translation>
+    </message>
+    <message>
+        <source>Energy (eV, linear); node labels in %1 as the line shows them</source>
+        <translation>エネルギー (eV、線形)。ノードのラベルは行の表示どおり %1 で表記</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEdit</name>
+    <message>
+        <source>Schedule Editor</source>
+        <translation>スケジュール行エディタ</translation>
+    </message>
+    <message>
+        <source>In.U.</source>
+        <translation>上に挿入</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>切り取り</translation>
+    </message>
+    <message>
+        <source>In.D.</source>
+        <translation>下に挿入</translation>
+    </message>
+    <message>
+        <source>E.</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>W.</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Exec</source>
+        <translation>実行</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Either one is necessary.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;どちらか一方が必要です。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Holder No.</source>
+        <translation>ホルダー番号</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;To identify the sample to beam line staff.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ビームラインスタッフが試料を識別するためのものです。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Sample ID</source>
+        <translation>試料 ID</translation>
+    </message>
+    <message>
+        <source>Req. (Eiter)</source>
+        <translation>必須（いずれか）</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Target Element is necessary, while proper Edge is selected for the element whenblank.&lt;/p&gt;&lt;p&gt;Target Element can be specified by name, like as &apos;Cu&apos;, or number, like as &apos;29&apos; for Cu.&lt;/p&gt;&lt;p&gt;Target Edge can be specified by name, &apos;K&apos;, &apos;L1&apos;, &apos;L2&apos;, or &apos;L3&apos;, or number 0, 1, 2, or 3 for K, L1, L2, or L3, respectively.&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定元素は必須です。吸収端を空欄にすると、その元素に適した吸収端が選ばれます。&lt;/p&gt;&lt;p&gt;測定元素は &apos;Cu&apos; のような元素記号でも、Cu なら &apos;29&apos; のような原子番号でも指定できます。&lt;/p&gt;&lt;p&gt;吸収端は &apos;K&apos;、&apos;L1&apos;、&apos;L2&apos;、&apos;L3&apos; の名前か、それぞれ K、L1、L2、L3 を表す番号 0、1、2、3 で指定します。&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Target Element is necessary, while proper Edge is selected for the element whenblank.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定元素は必須です。吸収端を空欄にすると、その元素に適した吸収端が選ばれます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Target Elm.</source>
+        <translation>測定元素</translation>
+    </message>
+    <message>
+        <source>Target Edge</source>
+        <translation>吸収端</translation>
+    </message>
+    <message>
+        <source>Req.</source>
+        <translation>必須</translation>
+    </message>
+    <message>
+        <source>Opt.</source>
+        <translation>任意</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;A Series of file name is automatically generated when blank.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;空欄のときは連番のファイル名が自動で付けられます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>ファイル名</translation>
+    </message>
+    <message>
+        <source>Opt. (Gen. Auto)</source>
+        <translation>任意（自動生成）</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;The message is written in Meas. File as a comment.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;この文は測定データファイルにコメントとして書き込まれます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Sample Description/Comment</source>
+        <translation>試料の説明 / コメント</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select reference sample by name or ID if necessary.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;必要なら標準試料を名前か ID で指定してください。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Ref. Sample</source>
+        <translation>標準試料</translation>
+    </message>
+    <message>
+        <source>Opt. (Foil)</source>
+        <translation>任意（箔）</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Meas. Dark :&lt;/p&gt;&lt;p&gt;&apos;-&apos; : Depending on situations&lt;/p&gt;&lt;p&gt;&apos;Y&apos; : In Any case&lt;/p&gt;&lt;p&gt;&apos;N&apos; : Never &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ダーク測定：&lt;/p&gt;&lt;p&gt;&apos;-&apos; : 状況に応じて&lt;/p&gt;&lt;p&gt;&apos;Y&apos; : 常に行う&lt;/p&gt;&lt;p&gt;&apos;N&apos; : 行わない&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>M. Dark</source>
+        <translation>ダーク測定</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Tuning :&lt;/p&gt;&lt;p&gt;&apos;-&apos; : Depending on situations&lt;/p&gt;&lt;p&gt;&apos;Y&apos; : In Any case&lt;/p&gt;&lt;p&gt;&apos;N&apos; : Never &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;チューニング：&lt;/p&gt;&lt;p&gt;&apos;-&apos; : 状況に応じて&lt;/p&gt;&lt;p&gt;&apos;Y&apos; : 常に行う&lt;/p&gt;&lt;p&gt;&apos;N&apos; : 行わない&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Tuning</source>
+        <translation>チューニング</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;As default, a proper Crystal is selected for the target.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;既定では、測定元素に適した分光結晶が選ばれます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Mono. Cryst.</source>
+        <translation>分光結晶</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;As default, scan-type is &apos;Quick&apos; and meas-mode is &apos;Trans&apos;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;既定のスキャン方式は &apos;Quick&apos;、測定モードは &apos;Trans&apos;（透過法）です。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Scan Type</source>
+        <translation>スキャン方式</translation>
+    </message>
+    <message>
+        <source>Meas. Mode</source>
+        <translation>測定モード</translation>
+    </message>
+    <message>
+        <source>Opt. (Q.)</source>
+        <translation>任意 (Q.)</translation>
+    </message>
+    <message>
+        <source>Opt. (T.)</source>
+        <translation>任意 (T.)</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;There are 3 ways to setup measurement block.&lt;/p&gt;&lt;p&gt;1. Standard : Select standard setup from XAFS/XANES/EXAFS.&lt;/p&gt;&lt;p&gt;2. Def. File : Select a block-definition file.&lt;/p&gt;&lt;p&gt;3. Def. User : Set up measurement block parameters here. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定ブロックの設定方法は 3 通りあります。&lt;/p&gt;&lt;p&gt;1. Standard : XAFS/XANES/EXAFS の標準設定から選びます。&lt;/p&gt;&lt;p&gt;2. Def. File : ブロック定義ファイルを選びます。&lt;/p&gt;&lt;p&gt;3. Def. User : ここで測定ブロックのパラメータを設定します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Block Def. Type</source>
+        <translation>ブロック設定方法</translation>
+    </message>
+    <message>
+        <source>Opt. (S.)</source>
+        <translation>任意 (S.)</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;XAFS : Meas. as wide as EXAFS with fine steps in XANES region.&lt;/p&gt;&lt;p&gt;XANES : Meas. in XANES region.&lt;/p&gt;&lt;p&gt;EXAFS : Meas as wide as EXAFS and not with so fine step around the absorption edge. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;XAFS : EXAFS 領域まで広く、XANES 領域は細かいステップで測定します。&lt;/p&gt;&lt;p&gt;XANES : XANES 領域だけを測定します。&lt;/p&gt;&lt;p&gt;EXAFS : EXAFS 領域まで広く測定し、吸収端付近のステップはあまり細かくしません。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Std. Type</source>
+        <translation>標準タイプ</translation>
+    </message>
+    <message>
+        <source>Opt.(XAFS)</source>
+        <translation>任意 (XAFS)</translation>
+    </message>
+    <message>
+        <source>Def. File</source>
+        <translation>定義ファイル</translation>
+    </message>
+    <message>
+        <source>Sel.</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Block definition file is written with user defined block parameters.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ユーザー定義のブロックパラメータをブロック定義ファイルに書き出します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Opt./Req.</source>
+        <translation>任意 / 必須</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Meas. time in sec.&lt;/p&gt;&lt;p&gt;Multi-numbers can be written like as &amp;quot;1, 1, 5, 10&amp;quot; for multi-blocks.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定時間（秒）。&lt;/p&gt;&lt;p&gt;複数のブロックには &amp;quot;1, 1, 5, 10&amp;quot; のように複数の値を書けます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Meas. Time(s)</source>
+        <translation>測定時間 (s)</translation>
+    </message>
+    <message>
+        <source>Opt. (1/300)</source>
+        <translation>任意 (1/300)</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;br/&gt;&lt;p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;br/&gt;&lt;p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Blocks</source>
+        <translation>ブロック数</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>単位</translation>
+    </message>
+    <message>
+        <source>to Rel.</source>
+        <translation>相対値へ</translation>
+    </message>
+    <message>
+        <source>to Abs.</source>
+        <translation>絶対値へ</translation>
+    </message>
+    <message>
+        <source>Block Def (*.prm)</source>
+        <translation>ブロック定義 (*.prm)</translation>
+    </message>
+    <message>
+        <source>9809 (*.dat)</source>
+        <translation>9809 形式 (*.dat)</translation>
+    </message>
+    <message>
+        <source>any (*, *.*)</source>
+        <translation>すべてのファイル (*, *.*)</translation>
+    </message>
+    <message>
+        <source>Holder No. must be specified.</source>
+        <translation>ホルダー番号を指定してください。</translation>
+    </message>
+    <message>
+        <source>Target Element must be specified.</source>
+        <translation>測定元素を指定してください。</translation>
+    </message>
+    <message>
+        <source>Sample ID is not specified.</source>
+        <translation>試料 ID が指定されていません。</translation>
+    </message>
+    <message>
+        <source>Target Edge is not specified.</source>
+        <translation>吸収端が指定されていません。</translation>
+    </message>
+    <message>
+        <source>Data File Nmae is not specified.</source>
+        <translation>データファイル名が指定されていません。</translation>
+    </message>
+    <message>
+        <source>No. Erros</source>
+        <translation>エラー数</translation>
+    </message>
+    <message>
+        <source>No. Warnings</source>
+        <translation>警告数</translation>
+    </message>
+    <message>
+        <source>Schedule line %1: block count &quot;%2&quot; is outside 1 to %3; %4 blocks kept.</source>
+        <translation>スケジュール %1 行目: ブロック数 &quot;%2&quot; が 1 ～ %3 の範囲外のため、%4 ブロックのままにしました。</translation>
+    </message>
+    <message>
+        <source>%1 is a 9809 data file; no blocks are read from it.</source>
+        <translation>%1 は 9809 形式のデータファイルです。ブロックは読み込みません。</translation>
+    </message>
+    <message>
+        <source>Estimated duration of this line</source>
+        <translation>この行の推定所要時間</translation>
+    </message>
+    <message>
+        <source>Plot</source>
+        <translation>プロット</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Shows the blocks of this line along the energy axis.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;この行のブロックをエネルギー軸に沿って表示します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+</TS>
