@@ -1,0 +1,84 @@
+// A CSV schedule loaded into schedule lines (offscreen widgets, the example configuration and
+// the element table), checked, written and loaded again: every record read once comes back.
+
+#include "fuzzsupport.h"
+
+#include "core/configfile.h"
+#include "core/optiontables.h"
+#include "elements/xraydatabase.h"
+#include "schedule/csv.h"
+#include "schedule/scheduleedit.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QTextStream>
+
+namespace {
+// Each line is a full form; more records only cost time without reaching new code.
+constexpr int maxRecords = 4;
+
+QByteArray firstLines(const QByteArray &bytes, int count)
+{
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        end = bytes.indexOf('\n', end);
+        if (end < 0)
+            return bytes;
+        ++end;
+    }
+    return bytes.left(end);
+}
+
+void release(QList<ScheduleEdit *> &lines)
+{
+    qDeleteAll(lines);
+    lines.clear();
+    // Nothing else runs the event loop here; what the widgets posted must not pile up.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QApplication *app = [] {
+        FuzzSupport::quietQt();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto *a = new QApplication(FuzzSupport::argc(), FuzzSupport::argv());
+        if (!xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt") ||
+            !config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"))
+            FuzzSupport::fail(__FILE__, __LINE__, "no element table or configuration");
+        buildOptionTables(config);
+        return a;
+    }();
+    Q_UNUSED(app);
+
+    QByteArray bytes = firstLines(FuzzSupport::bytes(data, size), maxRecords);
+    Csv csv;
+    QList<ScheduleEdit *> lines;
+    {
+        QTextStream in(&bytes, QIODevice::ReadOnly);
+        csv.readBody(in, lines);
+    }
+    for (ScheduleEdit *line : std::as_const(lines)) {
+        line->checkValues();
+        line->edgeEnergyEv();
+        line->measTime(0);
+    }
+
+    QByteArray saved;
+    {
+        QTextStream out(&saved, QIODevice::WriteOnly);
+        csv.writeBody(out, lines);
+    }
+    QList<ScheduleEdit *> again;
+    {
+        QTextStream in(&saved, QIODevice::ReadOnly);
+        csv.readBody(in, again);
+    }
+    FUZZ_CHECK(again.size() == lines.size());
+
+    release(lines);
+    release(again);
+    return 0;
+}
