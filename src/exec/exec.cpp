@@ -67,12 +67,6 @@ double rowStart(const OneBlocks *blocks, int i)
     return row ? OneBlock::unitValue(row->unit(), row->startEv()) : 0;
 }
 
-double rowStartEv(const OneBlocks *blocks, int i)
-{
-    const OneBlock *row = blocks ? blocks->row(i) : nullptr;
-    return row ? row->startEv() : 0;
-}
-
 const char *const icGasesText = QT_TRANSLATE_NOOP(
     "Exec", "ICGases Changing.\nThe Target Edge is changing (from %1-%2 to %3-%4).\n"
             "Do any action for that.\nThen Click Ok.");
@@ -298,23 +292,21 @@ void Exec::ticExec()
 
 void Exec::stageInitialize(ScheduleEdit *line)
 {
-    const bool first = !m_last.valid;
-    m_current = SetupState();
-    m_current.valid = true;
-    m_current.atom = line->targetAtom();
-    m_current.atomNumber = line->atomNumber();
-    m_current.edge = line->edgeNo();
-    const double edgeEv = line->edgeEnergyEv();
-    m_current.hocMode = modeForEnergy(hocModes, defaultHocMode, edgeEv);
-    m_current.monoMode = modeForEnergy(monoModes, defaultMonoMode, edgeEv);
-
-    const SetupState &old = first ? m_current : m_last;
-    if (first || m_current.atomNumber != old.atomNumber || m_current.edge != old.edge)
-        changeSetupICGases(m_current.atom, old.atom, m_current.edge, old.edge);
-    if (first || m_current.hocMode != old.hocMode)
-        changeSetupHOCMMode(m_current.hocMode, old.hocMode);
-    if (first || m_current.monoMode != old.monoMode)
-        changeSetupMonoMode(m_current.monoMode, old.monoMode);
+    m_current = SetupChange::of(line);
+    const SetupState &old = m_last.valid ? m_last : m_current;
+    for (PromptType p : SetupChange::prompts(m_current, m_last)) {
+        switch (p) {
+        case ICGases:
+            changeSetupICGases(m_current.atom, old.atom, m_current.edge, old.edge);
+            break;
+        case HOCMMode:
+            changeSetupHOCMMode(m_current.hocMode, old.hocMode);
+            break;
+        case MonoMode:
+            changeSetupMonoMode(m_current.monoMode, old.monoMode);
+            break;
+        }
+    }
 }
 
 void Exec::stageSelectEdge(ScheduleEdit *line)
@@ -325,23 +317,23 @@ void Exec::stageSelectEdge(ScheduleEdit *line)
 
 void Exec::stageMove(ScheduleEdit *line)
 {
-    const bool first = !m_last.valid;
-    m_current.startEv = rowStartEv(line->currentBlocks(), 0);
-    m_current.holder = lineText(line, "HolderNo");
-    const SetupState &old = first ? m_current : m_last;
+    // Read again: the operator may have edited the line while its prompts were open.
+    m_current.startEv = SetupChange::startEvOf(line);
+    m_current.holder = SetupChange::holderOf(line);
+    const SetupState &old = m_last.valid ? m_last : m_current;
 
     // Starts are compared in eV and sent in keV whatever unit the blocks are shown in.
     emit log(tr("ExecP = %1, new Start = %2, old Start = %3")
                  .arg(QString::number(m_lineIndex), real(m_current.startEv), real(old.startEv)),
              QColor(Qt::red));
-    if (first || m_current.startEv != old.startEv) {
+    if (SetupChange::monoMoves(m_current, m_last)) {
         m_ctrl->setFlag(ExecCtrl::MainThMoving, true);
         send(QStringLiteral("SetCurrentEnergy %1").arg(real(m_current.startEv / 1000)));
     }
     emit log(tr("ExecP = %1, new Holder = %2, old Holder = %3")
                  .arg(QString::number(m_lineIndex), m_current.holder, old.holder),
              QColor(Qt::red));
-    if (first || m_current.holder != old.holder) {
+    if (SetupChange::holderMoves(m_current, m_last)) {
         m_ctrl->setFlag(ExecCtrl::SHolderMoving, true);
         send(QStringLiteral("MoveSHolderTo %1").arg(m_current.holder));
     }

@@ -6,6 +6,7 @@
 #include "exec/prompttype.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/setupchange.h"
 
 #include <QColor>
 #include <QList>
@@ -92,17 +93,7 @@ private slots:
 
 private:
     // What the last executed line set up, for the comparisons of the next line.
-    struct SetupState
-    {
-        bool valid = false;
-        aAtom atom;
-        int atomNumber = 0;
-        int edge = 0;
-        int hocMode = 0;
-        int monoMode = 0;
-        double startEv = 0;
-        QString holder;
-    };
+    using SetupState = SetupChange::State;
 
     void send(const QString &cmd);
     bool waiting() const;

@@ -4,6 +4,8 @@
 #include "core/textutil.h"
 #include "log/logarea.h"
 #include "mainwindow/bodyform.h"
+#include "mainwindow/notifier.h"
+#include "mainwindow/runassistant.h"
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
@@ -124,6 +126,12 @@ Body::Body(QWidget *parent)
     connect(ui->Check, &QPushButton::clicked, this, &Body::checkSchedule);
     connect(&csv, &Csv::log, this, &Body::logLine);
 
+    assistant = new RunAssistant(this);
+
+    runNotifier = new Notifier(this);
+    runNotifier->watch(this);
+    runNotifier->configure(config);
+
     // "-load FILE": the schedule to start with, read as the Load button would.
     if (config.hasKey(QStringLiteral("-load"))) {
         const QString fname = config.optionValue(QStringLiteral("-load"));
@@ -138,6 +146,10 @@ Body::Body(QWidget *parent)
 
 Body::~Body()
 {
+    delete runNotifier;
+    runNotifier = nullptr;
+    delete assistant;
+    assistant = nullptr;
     // Children outlive this part of the object; none of them may reach our slots any more.
     relayClient->disconnect(this);
     for (ScheduleEdit *line : std::as_const(ss))
@@ -206,6 +218,8 @@ void Body::showSs()
         if (auto *no = line->findChild<QLabel *>(QStringLiteral("No")))
             no->setText(QString::number(i + 1));
     }
+    if (assistant)
+        assistant->scheduleChanged();
 }
 
 void Body::newAtTop()

@@ -17,8 +17,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
 
 class BodyForm;
 class LogArea;
+class Notifier;
 class Orvel;
 class QGridLayout;
+class RunAssistant;
 class ScheduleEdit;
 
 // The main window. It owns the schedule, the cut buffer, the CSV reader/writer, the executor
@@ -42,6 +44,13 @@ public:
     Prompter *prompts() { return &prompter; }
     QString targetNodeName() const { return targetName; }
     QString targetChannel() const { return targetCh; }
+    // Runs the notification program at the end of every run.
+    Notifier *notifications() const { return runNotifier; }
+    // Estimates, progress, pre-run report, run journal and autosave.
+    RunAssistant *runAssistant() const { return assistant; }
+    // True while the operator's Stop is being carried out (the executor reports it as a
+    // normal end).
+    bool stoppedByOperator() const { return operatorStopping; }
 
     // The run check: the first reason that forbids a start, shown in the status panel.
     bool checkBeforeRun();
@@ -139,4 +148,6 @@ private:
     // Set while the operator's Stop is being carried out, so that the interrupted line is not
     // taken for one that finished well.
     bool operatorStopping = false;
+    Notifier *runNotifier = nullptr;
+    RunAssistant *assistant = nullptr;
 };

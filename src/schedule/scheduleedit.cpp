@@ -15,6 +15,7 @@
 #include "schedule/blockfile.h"
 #include "schedule/oneblock.h"
 #include "schedule/oneblocks.h"
+#include "schedule/scanplot.h"
 #include "schedule/stdblocks.h"
 #include "widgets/fileselectdialog.h"
 
@@ -155,6 +156,15 @@ ScheduleEdit::ScheduleEdit(QWidget *parent)
 
     connect(ui->ToRel, &QPushButton::clicked, this, &ScheduleEdit::toRel);
     connect(ui->ToAbs, &QPushButton::clicked, this, &ScheduleEdit::toAbs);
+
+    // Beside "E." and "W."; the plot itself is made only when first asked for.
+    auto *plotButton = new QPushButton(tr("Plot"), ui->frame_12);
+    plotButton->setObjectName(QStringLiteral("ShowScanPlot"));
+    plotButton->setMaximumSize(40, 17);
+    plotButton->setToolTip(tr("<html><head/><body><p>Shows the blocks of this line along the "
+                              "energy axis.</p></body></html>"));
+    ui->gridLayout_frame_12->addWidget(plotButton, 1, 2);
+    connect(plotButton, &QPushButton::clicked, this, &ScheduleEdit::showScanPlot);
 }
 
 ScheduleEdit::~ScheduleEdit()
@@ -211,6 +221,11 @@ double ScheduleEdit::measTime(int i) const
     return parts.at(qBound(0, i, int(parts.size()) - 1)).toDouble();
 }
 
+QLabel *ScheduleEdit::estimateLabel() const
+{
+    return ui->EstTime;
+}
+
 OneBlocks *ScheduleEdit::currentBlocks() const
 {
     return ui->ScanType->currentIndex() == 0 ? m_quickBlocks : m_stepBlocks;
@@ -218,17 +233,27 @@ OneBlocks *ScheduleEdit::currentBlocks() const
 
 // ---- validation
 
+namespace {
+// Every edit re-checks the whole line, and a style sheet set again (even the same one) makes Qt
+// re-polish the widget: set it only when it changes.
+void setStyleSheetIfChanged(QWidget *w, const QString &sheet)
+{
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
+} // namespace
+
 void ScheduleEdit::mark(QWidget *w, Mark m)
 {
     switch (m) {
     case Mark::Normal:
-        w->setStyleSheet(normalStyle);
+        setStyleSheetIfChanged(w, normalStyle);
         break;
     case Mark::Warning:
-        w->setStyleSheet(warningStyle);
+        setStyleSheetIfChanged(w, warningStyle);
         break;
     case Mark::Error:
-        w->setStyleSheet(errorStyle);
+        setStyleSheetIfChanged(w, errorStyle);
         break;
     }
 }
@@ -294,8 +319,8 @@ void ScheduleEdit::publishLists()
     m_errorBox->setText(m_errors.isEmpty() ? tr("No. Erros") : m_errors.join(QLatin1Char('\n')));
     m_warningBox->setText(m_warnings.isEmpty() ? tr("No. Warnings")
                                                : m_warnings.join(QLatin1Char('\n')));
-    ui->Errors->setStyleSheet(m_errors.isEmpty() ? QString() : buttonAlertStyle);
-    ui->Warns->setStyleSheet(m_warnings.isEmpty() ? QString() : buttonAlertStyle);
+    setStyleSheetIfChanged(ui->Errors, m_errors.isEmpty() ? QString() : buttonAlertStyle);
+    setStyleSheetIfChanged(ui->Warns, m_warnings.isEmpty() ? QString() : buttonAlertStyle);
 }
 
 // ---- reactions to edits
@@ -422,6 +447,18 @@ void ScheduleEdit::toAbs()
 {
     m_quickBlocks->setRelative(false);
     m_stepBlocks->setRelative(false);
+}
+
+void ScheduleEdit::showScanPlot()
+{
+    // A window of its own, deleted with the line.
+    if (!m_scanPlot)
+        m_scanPlot = new ScanPlot(this, this);
+    else if (m_scanPlot->isVisible())
+        m_scanPlot->scheduleRefresh(); // the line may have been renumbered
+    m_scanPlot->show();
+    m_scanPlot->raise();
+    m_scanPlot->activateWindow();
 }
 
 // ---- schedule-file record

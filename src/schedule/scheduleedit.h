@@ -9,9 +9,11 @@
 #include "elements/xraydatabase.h"
 
 class FileSelectDialog;
+class QLabel;
 class QMessageBox;
 class QWidget;
 class OneBlocks;
+class ScanPlot;
 
 namespace Ui {
 class ScheduleEdit;
@@ -67,6 +69,10 @@ public:
     bool fromStringList(const QStringList &fields);
 
     FileSelectDialog *blockFileDialog() const { return m_fileDialog; }
+    // The picture of the scan; null until it is first shown.
+    ScanPlot *scanPlot() const { return m_scanPlot; }
+    // Shows the line's estimated duration; filled by the main window.
+    QLabel *estimateLabel() const;
 
 signals:
     void insertUp();
@@ -86,6 +92,7 @@ public slots:
     void newBlockUnitSelected(int idx);
     void toRel();
     void toAbs();
+    void showScanPlot();
 
     void selectBlockDefFile();
     void saveBlockDefFile();
@@ -121,4 +128,5 @@ private:
     bool m_hasErrors = false;
     bool m_hasWarnings = false;
     QString m_blockFileError;
+    ScanPlot *m_scanPlot = nullptr;
 };

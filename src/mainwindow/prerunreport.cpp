@@ -1,0 +1,203 @@
+#include "mainwindow/prerunreport.h"
+
+#include "core/optiontables.h"
+#include "core/units.h"
+#include "elements/xraydatabase.h"
+#include "schedule/oneblock.h"
+#include "schedule/oneblocks.h"
+#include "schedule/scheduleedit.h"
+#include "schedule/setupchange.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QTextEdit>
+
+#include <cmath>
+
+namespace {
+
+// Bragg angle exists only while lambda / 2d <= 1; the block editor shows -1 otherwise.
+bool reachable(double eV, double d)
+{
+    if (!(eV > 0) || !(d > 0))
+        return false;
+    const double x = units.hcKev / (eV / 1000) / (2 * d);
+    return std::isfinite(x) && std::abs(x) <= 1;
+}
+
+QString numbers(const QList<int> &list)
+{
+    QStringList texts;
+    for (int n : list)
+        texts << QString::number(n);
+    return texts.join(QStringLiteral(", "));
+}
+
+QString modeRange(const QList<EnergyRangeMode> &table, int pos)
+{
+    if (pos < 0 || pos >= table.size())
+        return PreRunReport::tr("range not configured");
+    return PreRunReport::tr("%1-%2 eV")
+        .arg(table.at(pos).lowEnergy, 0, 'g', -1)
+        .arg(table.at(pos).highEnergy, 0, 'g', -1);
+}
+
+QString edgeText(const SetupChange::State &s)
+{
+    return s.atom.symbol + QLatin1Char('-') + xrayDataBase.edgeNames().value(s.edge);
+}
+
+} // namespace
+
+PreRunReport::PreRunReport(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PreRunReport"));
+    setWindowTitle(tr("Tolvane / Pre-run Report"));
+    resize(720, 520);
+    auto *grid = new QGridLayout(this);
+    m_text = new QTextEdit(this);
+    m_text->setObjectName(QStringLiteral("ReportText"));
+    m_text->setReadOnly(true);
+    m_text->setLineWrapMode(QTextEdit::NoWrap);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    m_text->setFont(mono);
+    grid->addWidget(m_text, 0, 0);
+}
+
+QList<PreRunReport::Line> PreRunReport::analyse(const QList<ScheduleEdit *> &lines,
+                                                const RunEstimate::Overheads &overheads)
+{
+    const QList<double> seconds = RunEstimate::lineSeconds(lines, overheads, 0);
+    QList<Line> report;
+    SetupChange::State last;
+    for (int i = 0; i < lines.size(); ++i) {
+        const ScheduleEdit *se = lines.at(i);
+        Line r;
+        r.number = i + 1;
+        if (!se) {
+            report << r;
+            continue;
+        }
+        r.runs = RunEstimate::isChecked(se);
+        r.errors = se->errorMessages();
+        r.warnings = se->warningMessages();
+        r.seconds = seconds.value(i);
+
+        const auto *box = se->findChild<QComboBox *>(QStringLiteral("MonoCrystal"));
+        r.automaticCrystal = !box || box->currentIndex() <= 0;
+        const int crystal = SetupChange::crystalOf(se);
+        double d = units.d;
+        if (crystal >= 0 && crystal < monoCrystals.size()) {
+            r.crystal = monoCrystals.at(crystal).name;
+            d = monoCrystals.at(crystal).d;
+        }
+        if (const OneBlocks *blocks = se->currentBlocks()) {
+            const int n = RunEstimate::blockCount(se);
+            for (int b = 0; b < n; ++b) {
+                const OneBlock *from = blocks->row(b);
+                const OneBlock *to = blocks->row(b + 1);
+                if ((from && !reachable(from->startEv(), d)) ||
+                    (to && !reachable(to->startEv(), d)))
+                    r.unreachableBlocks << b + 1;
+            }
+        }
+
+        if (r.runs) {
+            const SetupChange::State next = SetupChange::of(se);
+            const SetupChange::State &old = last.valid ? last : next;
+            r.prompts = SetupChange::prompts(next, last);
+            for (PromptType p : std::as_const(r.prompts)) {
+                switch (p) {
+                case ICGases:
+                    r.promptTexts
+                        << tr("ion-chamber gases (%1 to %2)").arg(edgeText(old), edgeText(next));
+                    break;
+                case HOCMMode:
+                    r.promptTexts << tr("mirror mode %1 (%2) to %3 (%4)")
+                                         .arg(old.hocMode)
+                                         .arg(modeRange(hocModes, old.hocMode))
+                                         .arg(next.hocMode)
+                                         .arg(modeRange(hocModes, next.hocMode));
+                    break;
+                case MonoMode:
+                    r.promptTexts << tr("monochromator mode %1 (%2) to %3 (%4)")
+                                         .arg(old.monoMode)
+                                         .arg(modeRange(monoModes, old.monoMode))
+                                         .arg(next.monoMode)
+                                         .arg(modeRange(monoModes, next.monoMode));
+                    break;
+                }
+            }
+            last = next;
+        }
+        report << r;
+    }
+    return report;
+}
+
+QString PreRunReport::render(const QList<Line> &report, const QDateTime &now)
+{
+    QStringList out;
+    double total = 0;
+    int running = 0;
+    int withErrors = 0;
+    for (const Line &r : report) {
+        if (r.runs) {
+            total += r.seconds;
+            ++running;
+        }
+        if (!r.errors.isEmpty())
+            ++withErrors;
+    }
+    out << tr("Pre-run report of %1 lines, for a start from the first line (%2 to run).")
+               .arg(report.size())
+               .arg(running);
+    if (withErrors > 0)
+        out << tr("%1 lines have errors: the run will not start until they are mended.")
+                   .arg(withErrors);
+    out << QString();
+
+    for (const Line &r : report) {
+        out << (r.runs ? tr("Line %1:").arg(r.number)
+                       : tr("Line %1: not run (Exec unchecked)").arg(r.number));
+        for (const QString &p : r.promptTexts)
+            out << tr("  prompt before this line: %1").arg(p);
+        for (const QString &e : r.errors)
+            out << tr("  error: %1").arg(e);
+        for (const QString &w : r.warnings)
+            out << tr("  warning: %1").arg(w);
+        if (r.crystal.isEmpty())
+            out << tr("  crystal: none configured");
+        else if (r.automaticCrystal)
+            out << tr("  crystal: %1 (automatic)").arg(r.crystal);
+        else
+            out << tr("  crystal: %1").arg(r.crystal);
+        if (!r.unreachableBlocks.isEmpty())
+            out << tr("  blocks the crystal cannot reach (angle -1): %1")
+                       .arg(numbers(r.unreachableBlocks));
+        if (r.runs)
+            out << tr("  estimated time: %1").arg(RunEstimate::duration(r.seconds));
+    }
+    out << QString();
+    const QDateTime finish = now.addMSecs(qint64(std::llround(qMin(total, 1e9) * 1000)));
+    out << tr("Estimated total: %1; started now, it would end at about %2.")
+               .arg(RunEstimate::duration(total),
+                    finish.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    return out.join(QLatin1Char('\n'));
+}
+
+QString PreRunReport::text() const
+{
+    return m_text->toPlainText();
+}
+
+void PreRunReport::showReport(const QList<ScheduleEdit *> &lines)
+{
+    m_text->setPlainText(
+        render(analyse(lines, RunEstimate::Overheads::fromConfig()), QDateTime::currentDateTime()));
+    show();
+    raise();
+}

@@ -1,0 +1,246 @@
+#include "mainwindow/runassistant.h"
+
+#include "core/configfile.h"
+#include "exec/exec.h"
+#include "exec/execctrl.h"
+#include "log/logarea.h"
+#include "mainwindow/body.h"
+#include "mainwindow/prerunreport.h"
+#include "schedule/scheduleedit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextStream>
+
+RunAssistant::RunAssistant(Body *body)
+    : QObject(body)
+    , m_body(body)
+    , m_overheads(RunEstimate::Overheads::fromConfig())
+{
+    m_report = new PreRunReport;
+
+    connect(&m_autosave, &Autosave::log, this, &RunAssistant::logLine);
+    connect(&m_journal, &RunJournal::log, this, &RunAssistant::logLine);
+    m_autosave.setDirectory(body->scheduleFileDialog()->directory().absolutePath());
+    const QString previous = m_autosave.takeOverPrevious();
+    if (!previous.isEmpty())
+        logLine(previous, Qt::blue);
+
+    m_bar = new QProgressBar;
+    m_bar->setObjectName(QStringLiteral("RunProgress"));
+    m_bar->setFormat(tr("%v / %m lines"));
+    m_bar->setMaximumWidth(160);
+    m_bar->hide();
+    m_label = new QLabel;
+    m_label->setObjectName(QStringLiteral("RunEstimate"));
+    if (auto *bar = body->findChild<QGridLayout *>(QStringLiteral("gridLayout_2"))) {
+        bar->addWidget(m_bar, 0, 7);
+        bar->addWidget(m_label, 0, 8);
+    } else {
+        m_bar->setParent(body);
+        m_label->setParent(body);
+    }
+
+    Exec *exec = body->executor();
+    connect(exec, &Exec::executing, this, &RunAssistant::noticedExecuting);
+    connect(exec, &Exec::finished, this, &RunAssistant::noticedExecFinished);
+    // After the window's own summary in the log.
+    if (auto *check = body->findChild<QPushButton *>(QStringLiteral("Check")))
+        connect(check, &QPushButton::clicked, this, &RunAssistant::showReport);
+    connect(body, &Body::closed, this, &RunAssistant::settle);
+
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(settleMs);
+    connect(&m_settleTimer, &QTimer::timeout, this, &RunAssistant::settle);
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this, &RunAssistant::updateRunBar);
+
+    m_mainPlace = body->findChild<QWidget *>(QStringLiteral("MainPlace"));
+    qApp->installEventFilter(this);
+    updateRunBar();
+}
+
+RunAssistant::~RunAssistant()
+{
+    qApp->removeEventFilter(this);
+    delete m_report;
+}
+
+void RunAssistant::logLine(const QString &msg, const QColor &c)
+{
+    if (LogArea *log = m_body->logWindow())
+        log->log(msg, c);
+}
+
+bool RunAssistant::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::FocusOut:
+        if (m_mainPlace && watched->isWidgetType() &&
+            m_mainPlace->isAncestorOf(static_cast<QWidget *>(watched)))
+            scheduleChanged();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void RunAssistant::scheduleChanged()
+{
+    m_settleTimer.start();
+}
+
+void RunAssistant::settle()
+{
+    m_settleTimer.stop();
+    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    QString text;
+    {
+        QTextStream out(&text);
+        m_csv.writeBody(out, lines);
+    }
+    m_autosave.save(text);
+
+    // The Exec boxes are not part of the file but change the estimate.
+    QString fingerprint = text;
+    fingerprint.reserve(text.size() + lines.size());
+    for (const ScheduleEdit *line : lines)
+        fingerprint += RunEstimate::isChecked(line) ? QLatin1Char('1') : QLatin1Char('0');
+    if (fingerprint != m_fingerprint) {
+        m_fingerprint = fingerprint;
+        updateEstimates();
+    }
+}
+
+void RunAssistant::updateEstimates()
+{
+    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    const QList<double> seconds = RunEstimate::lineSeconds(lines, m_overheads, 0);
+    m_total = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        ScheduleEdit *line = lines.at(i);
+        const bool runs = RunEstimate::isChecked(line);
+        if (runs)
+            m_total += seconds.value(i);
+        if (QLabel *label = line->estimateLabel())
+            label->setText(runs ? RunEstimate::duration(seconds.value(i)) : QString());
+    }
+    updateRunBar();
+}
+
+void RunAssistant::updateRunBar()
+{
+    if (!m_progress.active()) {
+        m_bar->hide();
+        m_label->setText(tr("Schedule: about %1").arg(RunEstimate::duration(m_total)));
+        return;
+    }
+    m_bar->setRange(0, qMax(m_progress.total(), 1));
+    m_bar->setValue(qMin(m_progress.done(), m_progress.total()));
+    m_bar->show();
+    const QDateTime now = QDateTime::currentDateTime();
+    const double left = m_progress.remainingSeconds(now);
+    const QDateTime finish = now.addSecs(qint64(qMin(left, 1e9)));
+    QString text = tr("about %1 left, done at %2")
+                       .arg(RunEstimate::duration(left), finish.toString(QStringLiteral("hh:mm")));
+    if (m_progress.learnedFrom() > 0) {
+        text += tr(" (corrected x%1 from %2 measured lines)")
+                    .arg(m_progress.ratio(), 0, 'f', 2)
+                    .arg(m_progress.learnedFrom());
+    } else {
+        text += tr(" (not yet corrected by measured lines)");
+    }
+    m_label->setText(text);
+}
+
+QString RunAssistant::journalDirectory() const
+{
+    const QString configured = config.value(QStringLiteral("RUN_JOURNAL_DIR"));
+    if (!configured.isEmpty())
+        return configured;
+    // Beside the log file, wherever the operator has pointed it.
+    const LogArea *log = m_body->logWindow();
+    const auto *name = log ? log->findChild<QLineEdit *>(QStringLiteral("LogFileName")) : nullptr;
+    if (!name || name->text().trimmed().isEmpty())
+        return QDir::currentPath();
+    return QFileInfo(name->text()).absolutePath();
+}
+
+void RunAssistant::noticedExecuting(int idx)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    // The executor moves on only after the line before has ended well.
+    if (m_journal.isLineOpen())
+        m_journal.lineEnded(RunJournal::Outcome::Finished, QString(), now);
+    m_progress.lineEnded(now, true);
+
+    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    if (!m_progress.active()) {
+        // The first line of a run: it is where the run starts, whatever the resume mode.
+        QList<int> toRun;
+        for (int i = qMax(idx, 0); i < lines.size(); ++i) {
+            if (RunEstimate::isChecked(lines.at(i)))
+                toRun << i;
+        }
+        m_progress.begin(RunEstimate::lineSeconds(lines, m_overheads, idx), toRun);
+        m_clock.start();
+    }
+    m_progress.lineStarted(idx, now);
+    m_journal.setDirectory(journalDirectory());
+    m_journal.lineStarted(idx, lines.value(idx), now);
+    updateRunBar();
+    // Data-file names may just have been filled in for the run.
+    scheduleChanged();
+}
+
+QString RunAssistant::failureMessage() const
+{
+    Exec *exec = m_body->executor();
+    ExecCtrl *ctrl = exec->ctrl();
+    if (!ctrl)
+        return QString();
+    if (!ctrl->errMsg().isEmpty())
+        return ctrl->errMsg();
+    if (ctrl->flag(ExecCtrl::ErrSHolderMove))
+        return ctrl->indicator(ExecCtrl::ErrSHolderMove)->text();
+    if (!exec->isTargetReady())
+        return tr("The relay connection or the measurement node was lost.");
+    return QString();
+}
+
+void RunAssistant::noticedExecFinished(bool ok)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    RunJournal::Outcome outcome = RunJournal::Outcome::Finished;
+    QString message;
+    // Stop is reported like a normal end; the window knows it was the operator.
+    if (m_body->stoppedByOperator()) {
+        outcome = RunJournal::Outcome::Stopped;
+    } else if (!ok) {
+        outcome = RunJournal::Outcome::Failed;
+        message = failureMessage();
+    }
+    if (m_journal.isLineOpen())
+        m_journal.lineEnded(outcome, message, now);
+    m_progress.lineEnded(now, outcome == RunJournal::Outcome::Finished);
+    m_progress.end();
+    m_clock.stop();
+    updateRunBar();
+}
+
+void RunAssistant::showReport()
+{
+    m_report->showReport(m_body->schedule());
+}

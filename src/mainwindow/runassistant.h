@@ -1,0 +1,79 @@
+#pragma once
+
+#include "mainwindow/autosave.h"
+#include "mainwindow/runestimate.h"
+#include "mainwindow/runjournal.h"
+#include "mainwindow/runprogress.h"
+#include "schedule/csv.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class Body;
+class PreRunReport;
+class QLabel;
+class QProgressBar;
+
+// What the main window adds around a run: the estimated time of every line and of the
+// schedule, the progress of a run with its learned remaining time, the pre-run report of the
+// "Check" button, the run journal and the autosave of the schedule. Edits are noticed through
+// the input events of the schedule area and handled after a pause, so a long schedule costs
+// nothing while it is typed into or loaded.
+class RunAssistant : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Milliseconds between the last edit and the autosave / new estimates.
+    static constexpr int settleMs = 500;
+
+    explicit RunAssistant(Body *body);
+    ~RunAssistant() override;
+
+    Autosave *autosave() { return &m_autosave; }
+    RunJournal *journal() { return &m_journal; }
+    const RunProgress &progress() const { return m_progress; }
+    PreRunReport *report() const { return m_report; }
+    QProgressBar *progressBar() const { return m_bar; }
+    QLabel *estimateLabel() const { return m_label; }
+    double totalSeconds() const { return m_total; }
+    QString journalDirectory() const;
+
+public slots:
+    // Something in the schedule may have changed: look again once the edits pause.
+    void scheduleChanged();
+    // Autosave and estimates now, if anything changed.
+    void settle();
+    void showReport();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void noticedExecuting(int idx);
+    void noticedExecFinished(bool ok);
+    void updateRunBar();
+
+private:
+    void updateEstimates();
+    QString failureMessage() const;
+    void logLine(const QString &msg, const QColor &c);
+
+    Body *m_body;
+    Csv m_csv;
+    Autosave m_autosave;
+    RunJournal m_journal;
+    RunProgress m_progress;
+    RunEstimate::Overheads m_overheads;
+    PreRunReport *m_report = nullptr;
+    QPointer<QWidget> m_mainPlace;
+    QProgressBar *m_bar = nullptr;
+    QLabel *m_label = nullptr;
+    QTimer m_settleTimer;
+    QTimer m_clock; // the countdown while a run is in progress
+    QString m_fingerprint;
+    double m_total = 0;
+};

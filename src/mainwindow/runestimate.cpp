@@ -1,0 +1,138 @@
+#include "mainwindow/runestimate.h"
+
+#include "core/configfile.h"
+#include "schedule/oneblock.h"
+#include "schedule/oneblocks.h"
+#include "schedule/scheduleedit.h"
+#include "schedule/setupchange.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSpinBox>
+
+#include <cmath>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcEstimate, "tolvane.mainwindow.estimate")
+
+int comboIndex(const ScheduleEdit *line, const char *name)
+{
+    const auto *w = line->findChild<QComboBox *>(QLatin1String(name));
+    return w ? w->currentIndex() : -1;
+}
+
+double seconds(const char *key, double def)
+{
+    const QString text = config.value(QLatin1String(key));
+    if (text.isEmpty())
+        return def;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0) {
+        qCDebug(lcEstimate) << key << "is not a number of seconds:" << text;
+        return def;
+    }
+    return v;
+}
+
+} // namespace
+
+RunEstimate::Overheads RunEstimate::Overheads::fromConfig()
+{
+    Overheads o;
+    o.lineSetupSec = seconds("EST_LINE_SETUP_TIME", o.lineSetupSec);
+    o.monoMoveSec = seconds("EST_MONO_MOVE_TIME", o.monoMoveSec);
+    o.holderMoveSec = seconds("EST_HOLDER_MOVE_TIME", o.holderMoveSec);
+    o.darkSec = seconds("EST_DARK_TIME", o.darkSec);
+    return o;
+}
+
+int RunEstimate::blockCount(const ScheduleEdit *line)
+{
+    const OneBlocks *blocks = line ? line->currentBlocks() : nullptr;
+    if (!blocks)
+        return 0;
+    if (comboIndex(line, "BlockDefType") == 0)
+        return blocks->count();
+    const auto *spin = line->findChild<QSpinBox *>(QStringLiteral("Blocks"));
+    const int n = spin ? spin->value() : blocks->count();
+    return qBound(0, n, int(blocks->rows().size()) - 1);
+}
+
+double RunEstimate::measurementSeconds(const ScheduleEdit *line)
+{
+    if (!line)
+        return 0;
+    double total = 0;
+    switch (comboIndex(line, "ScanType")) {
+    case 0:
+        total = line->measTime(0);
+        break;
+    case 1: {
+        const OneBlocks *blocks = line->currentBlocks();
+        const int n = blockCount(line);
+        for (int i = 0; i < n; ++i) {
+            const OneBlock *row = blocks->row(i);
+            if (row)
+                total += row->points() * line->measTime(i);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    // Negative or nonsense times measure nothing; they must not shorten the rest of the run.
+    return std::isfinite(total) && total > 0 ? total : 0;
+}
+
+bool RunEstimate::measuresDark(const ScheduleEdit *line)
+{
+    return line && comboIndex(line, "MeasDark") == 1;
+}
+
+bool RunEstimate::isChecked(const ScheduleEdit *line)
+{
+    const auto *box = line ? line->findChild<QCheckBox *>(QStringLiteral("Exec")) : nullptr;
+    return box && box->isChecked();
+}
+
+QList<double> RunEstimate::lineSeconds(const QList<ScheduleEdit *> &lines, const Overheads &o,
+                                       int from)
+{
+    QList<double> result(lines.size(), 0.0);
+    SetupChange::State last;
+    for (int i = qMax(from, 0); i < lines.size(); ++i) {
+        const ScheduleEdit *line = lines.at(i);
+        if (!isChecked(line))
+            continue;
+        const SetupChange::State next = SetupChange::of(line);
+        double t = measurementSeconds(line) + o.lineSetupSec;
+        if (SetupChange::monoMoves(next, last))
+            t += o.monoMoveSec;
+        if (SetupChange::holderMoves(next, last))
+            t += o.holderMoveSec;
+        if (measuresDark(line))
+            t += o.darkSec;
+        result[i] = t;
+        last = next;
+    }
+    return result;
+}
+
+QString RunEstimate::duration(double seconds)
+{
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("RunEstimate", text);
+    };
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    const qint64 s = qint64(std::llround(qMin(seconds, 1e12)));
+    if (s < 60)
+        return tr("%1 s").arg(s);
+    if (s < 3600)
+        return tr("%1 min %2 s").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return tr("%1 h %2 min").arg(s / 3600).arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
+}

@@ -1,0 +1,258 @@
+#include "core/configfile.h"
+#include "core/optiontables.h"
+#include "elements/xraydatabase.h"
+#include "exec/exec.h"
+#include "exec/execctrl.h"
+#include "mainwindow/body.h"
+#include "mainwindow/runassistant.h"
+#include "mainwindow/runjournal.h"
+#include "schedule/csv.h"
+#include "schedule/scheduleedit.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void setText(ScheduleEdit *line, const char *name, const QString &text)
+{
+    line->findChild<QLineEdit *>(QLatin1String(name))->setText(text);
+}
+
+} // namespace
+
+class tst_RunJournal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void recordsHowEachLineEnded_data();
+    void recordsHowEachLineEnded();
+    void oneRecordPerLineOneHeaderPerFile();
+    void unwritableJournalIsReported();
+
+private:
+    QList<QStringList> records(const QString &dir, QStringList *header = nullptr);
+    bool drive(const std::function<bool()> &until, bool endMeasurements,
+               bool endHolderMoves = true);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Body> m_body;
+};
+
+void tst_RunJournal::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+}
+
+void tst_RunJournal::cleanup()
+{
+    m_body.reset();
+}
+
+QList<QStringList> tst_RunJournal::records(const QString &dir, QStringList *header)
+{
+    const QStringList files = QDir(dir).entryList({u"journal-*.csv"_s}, QDir::Files);
+    if (files.size() != 1)
+        return {};
+    QFile f(QDir(dir).filePath(files.first()));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    Csv csv;
+    QList<QStringList> rows;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == 0 && header)
+            *header = csv.readCsvLine(lines.at(i));
+        else if (i > 0)
+            rows << csv.readCsvLine(lines.at(i));
+    }
+    return rows;
+}
+
+// Plays the node and the operator: clears the executor's wait flags as they are set, and
+// ends measurements only when asked to.
+bool tst_RunJournal::drive(const std::function<bool()> &until, bool endMeasurements,
+                           bool endHolderMoves)
+{
+    Exec *exec = m_body->executor();
+    return QTest::qWaitFor(
+        [&] {
+            exec->noticedPromptOk(ICGases);
+            exec->noticedPromptOk(HOCMMode);
+            exec->noticedPromptOk(MonoMode);
+            exec->setMainThIsMoving(false);
+            if (until())
+                return true;
+            if (endHolderMoves)
+                exec->setSHolderIsMoving(false);
+            if (exec->flag(ExecCtrl::BusyAskingBlockNum))
+                exec->setReceivedBlockNum(1);
+            exec->setInDarkMeas(false);
+            if (endMeasurements && exec->stage() == 9)
+                exec->setInXafsMeas(false);
+            return until();
+        },
+        30000);
+}
+
+void tst_RunJournal::recordsHowEachLineEnded_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("outcomes");
+
+    QTest::newRow("finished run") << u"finish"_s << QStringList{u"finished|"_s, u"finished|"_s};
+    QTest::newRow("failed start of the second measurement")
+        << u"fail"_s
+        << QStringList{u"finished|"_s, u"failed|Simulated failure to start measurement 2"_s};
+    QTest::newRow("sample holder error")
+        << u"holder"_s << QStringList{u"failed|Err Sample Holder Move"_s};
+    QTest::newRow("operator pressed Stop")
+        << u"stop"_s << QStringList{u"stopped by the operator|"_s};
+}
+
+void tst_RunJournal::recordsHowEachLineEnded()
+{
+    QFETCH(QString, ending);
+    QFETCH(QStringList, outcomes);
+
+    QTemporaryDir journalDir;
+    QVERIFY(journalDir.isValid());
+    QFile cfg(m_dir.filePath(u"body.cfg"_s));
+    QVERIFY(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+    cfg.write(u"CONNECT_TO_ORVEL 0\nCSV_FILE_LOCATION \"%1\"\nRUN_JOURNAL_DIR \"%2\"\n"_s
+                  .arg(m_dir.filePath(u"sch"_s), journalDir.path())
+                  .toUtf8());
+    cfg.close();
+    config.clear();
+    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(cfg.fileName()));
+    buildOptionTables(config);
+
+    m_body = std::make_unique<Body>();
+    m_body->newAtBottom();
+    m_body->newAtBottom();
+    const QList<ScheduleEdit *> &ss = m_body->schedule();
+    setText(ss.at(0), "HolderNo", u"1"_s);
+    setText(ss.at(0), "SampleId", u"Cu, foil"_s);
+    setText(ss.at(0), "DataFile", u"cu.dat"_s);
+    setText(ss.at(1), "HolderNo", u"2"_s);
+    setText(ss.at(1), "TargetElm", u"Zn"_s);
+    setText(ss.at(1), "DataFile", u"zn.dat"_s);
+    for (ScheduleEdit *l : ss) {
+        l->checkValues();
+        l->newTargetSelected();
+    }
+
+    Exec *exec = m_body->executor();
+    QSignalSpy finished(exec, &Exec::finished);
+    emit m_body->startExec(Exec::FromInit, ss);
+    QVERIFY(exec->running());
+
+    if (ending == u"finish") {
+        QVERIFY(drive([&] { return !finished.isEmpty(); }, true));
+    } else if (ending == u"fail") {
+        QVERIFY(drive([&] { return exec->lineIndex() == 1 && exec->stage() == 9; }, true));
+        exec->setErrStartingXAFSMeas(true, u"Simulated failure to start measurement 2"_s);
+    } else if (ending == u"holder") {
+        QVERIFY(drive([&] { return exec->flag(ExecCtrl::SHolderMoving); }, false, false));
+        exec->setErrSHolderMove(true, u"jammed"_s);
+    } else {
+        QVERIFY(drive([&] { return exec->stage() == 9; }, false));
+        m_body->stopMeas();
+    }
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!exec->running());
+
+    QStringList header;
+    const QList<QStringList> rows = records(journalDir.path(), &header);
+    QCOMPARE(header, (QStringList{u"start"_s, u"end"_s, u"line"_s, u"holder"_s, u"sample id"_s,
+                                  u"element-edge"_s, u"data file"_s, u"outcome"_s, u"message"_s}));
+    QStringList got;
+    for (QStringList r : rows) {
+        // The reader drops an empty last field (the message of a line that went well).
+        if (r.size() == 8)
+            r << QString();
+        QCOMPARE(r.size(), 9);
+        got << r.at(7) + u'|' + r.at(8);
+        const QDateTime start = QDateTime::fromString(r.at(0), u"yyyy-MM-dd hh:mm:ss"_s);
+        const QDateTime end = QDateTime::fromString(r.at(1), u"yyyy-MM-dd hh:mm:ss"_s);
+        QVERIFY(start.isValid() && end.isValid() && start <= end);
+    }
+    QCOMPARE(got, outcomes);
+    QCOMPARE(rows.first().mid(2, 5),
+             (QStringList{u"1"_s, u"1"_s, u"Cu, foil"_s, u"Cu-K"_s, u"cu.dat"_s}));
+    if (rows.size() > 1)
+        QCOMPARE(rows.at(1).mid(2, 5),
+                 (QStringList{u"2"_s, u"2"_s, u"S001"_s, u"Zn-K"_s, u"zn.dat"_s}));
+}
+
+void tst_RunJournal::oneRecordPerLineOneHeaderPerFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    config.clear();
+    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    buildOptionTables(config);
+    ScheduleEdit line;
+    setText(&line, "HolderNo", u"7"_s);
+    setText(&line, "SampleId", u"say \"hi\""_s);
+
+    RunJournal journal;
+    journal.setDirectory(dir.path());
+    QVERIFY(!journal.lineEnded(RunJournal::Outcome::Finished)); // nothing started
+    const QDateTime t(QDate(2024, 5, 1), QTime(23, 59, 50));
+    journal.lineStarted(0, &line, t);
+    QVERIFY(
+        journal.lineEnded(RunJournal::Outcome::Failed, u"first\nsecond, third"_s, t.addSecs(5)));
+    journal.lineStarted(1, &line, t.addSecs(6));
+    QVERIFY(journal.lineEnded(RunJournal::Outcome::Finished, QString(), t.addSecs(8)));
+
+    QFile f(journal.filePath(t.date()));
+    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0) + u'\n', RunJournal::header());
+    Csv csv;
+    const QStringList first = csv.readCsvLine(lines.at(1));
+    QCOMPARE(first.at(4), u"say \"hi\""_s);
+    QCOMPARE(first.at(7), u"failed"_s);
+    QCOMPARE(first.at(8), u"first second, third"_s);
+    QCOMPARE(csv.readCsvLine(lines.at(2)).at(2), u"2"_s);
+}
+
+void tst_RunJournal::unwritableJournalIsReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A file where the directory should be.
+    QFile blocker(dir.filePath(u"notadir"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    RunJournal journal;
+    journal.setDirectory(blocker.fileName());
+    QSignalSpy log(&journal, &RunJournal::log);
+    journal.lineStarted(0, nullptr);
+    QVERIFY(!journal.lineEnded(RunJournal::Outcome::Finished));
+    QCOMPARE(log.size(), 1);
+    QVERIFY(log.first().first().toString().startsWith(u"Can't write the run journal "_s));
+    QVERIFY(!journal.isLineOpen());
+}
+
+QTEST_MAIN(tst_RunJournal)
+#include "tst_runjournal.moc"
