@@ -21,8 +21,12 @@ function(tolvane_add_test name)
     # Tests read committed data (the element table, the example configuration) from the tree.
     target_compile_definitions(${name} PRIVATE TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
+    # A home of its own: the program's defaults (schedule folder, autosave) live under $HOME,
+    # and a test must never write into the real one.
+    set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
+    file(MAKE_DIRECTORY ${home})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;HOME=${home}"
         TIMEOUT 120)
 endfunction()
 
