@@ -32,7 +32,7 @@ void Csv::readBody(QTextStream &in, QList<ScheduleEdit *> &ses)
     QString text;
     while (in.readLineInto(&text)) {
         const QStringList fields = readCsvLine(text);
-        if (fields.isEmpty() || fields.first().startsWith(QLatin1Char('#')))
+        if (fields.isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;
         auto *line = new ScheduleEdit;
         // What the line says about its own record (a count it had to ignore, say) would be
@@ -49,6 +49,10 @@ void Csv::writeCsvLine(QTextStream &out, const QStringList &contents)
     quoted.reserve(contents.size());
     for (const QString &field : contents)
         quoted.append(quoteCsvItem(field));
+    // A record whose line began with '#' would read back as a comment and vanish (a holder typed
+    // "#3"): quote that field, and the reader looks at the line's own first character.
+    if (!quoted.isEmpty() && quoted.first().startsWith(QLatin1Char('#')))
+        quoted.first() = u'"' + quoted.first() + u'"';
     out << quoted.join(QLatin1Char(',')) << '\n';
 }
 

@@ -97,6 +97,7 @@ private slots:
     void roundTripKeepsLines();
     void shortRecordKeepsDefaults();
     void commentLinesAndBlankLinesAreSkipped();
+    void recordBeginningWithHashSurvives();
     void unknownElementIsAnErrorAfterLoading();
     void stepRecordRestoresBlocks_data();
     void stepRecordRestoresBlocks();
@@ -253,6 +254,26 @@ void tst_Csv::commentLinesAndBlankLinesAreSkipped()
     QVERIFY(csv.readCsv(file, read.list));
     QCOMPARE(read.list.size(), 1);
     QCOMPARE(text(read.list.first(), "HolderNo"), u"3"_s);
+}
+
+// A mistyped holder such as "#3" is a line in error, not a comment: saving must not lose it.
+void tst_Csv::recordBeginningWithHashSurvives()
+{
+    Lines lines;
+    lines.list << new ScheduleEdit << new ScheduleEdit;
+    type(lines.list.at(0), "HolderNo", u"#3"_s);
+    type(lines.list.at(1), "HolderNo", u"4"_s);
+    const QString file = path(u"hash.csv"_s);
+    Csv csv;
+    QVERIFY(csv.writeCsv(file, lines.list));
+    QVERIFY(readFile(file).startsWith("\"#3\","));
+
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 2);
+    QCOMPARE(text(read.list.at(0), "HolderNo"), u"#3"_s);
+    QVERIFY(read.list.at(0)->hasErrors());
+    QCOMPARE(text(read.list.at(1), "HolderNo"), u"4"_s);
 }
 
 void tst_Csv::unknownElementIsAnErrorAfterLoading()
