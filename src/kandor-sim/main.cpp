@@ -1,13 +1,12 @@
 #include "elements/xraydatabase.h"
 #include "kandor-sim/kandorsim.h"
+#include "orvel-relay/consolelog.h"
 #include "orvel-relay/signalquit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 
-#include <cstdio>
 
 namespace {
 QString tr(const char *text)
@@ -15,17 +14,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("main", text);
 }
 
-void printErr(const QString &text)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    std::fflush(stderr);
-}
-
-void logLine(const QString &text)
-{
-    printErr(QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd hh:mm:ss.zzz: "))
-             + text);
-}
 
 bool counter(const QCommandLineParser &parser, const QCommandLineOption &opt, int &out,
              QString &error)

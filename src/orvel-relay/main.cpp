@@ -1,27 +1,12 @@
 #include "orvel-relay/relayserver.h"
+#include "orvel-relay/consolelog.h"
 #include "orvel-relay/signalquit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstdio>
-
-namespace {
-void printErr(const QString &text)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    std::fflush(stderr);
-}
-
-void logLine(const QString &text)
-{
-    printErr(QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd hh:mm:ss.zzz: "))
-             + text);
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {
