@@ -7,13 +7,11 @@
 #include <QCoreApplication>
 #include <QFile>
 
-
 namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("main", text);
 }
-
 
 bool counter(const QCommandLineParser &parser, const QCommandLineOption &opt, int &out,
              QString &error)
@@ -41,13 +39,15 @@ int main(int argc, char *argv[])
         tr("Simulated XAFS measurement node: logs in to an Orvel relay and answers the commands "
            "of a measurement program, with simulated motor moves, measurements and data files."));
     parser.addHelpOption();
-    const QCommandLineOption hostOpt(QStringLiteral("host"), tr("Relay address (default 127.0.0.1)."),
+    const QCommandLineOption hostOpt(QStringLiteral("host"),
+                                     tr("Relay address (default 127.0.0.1)."),
                                      QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption portOpt(QStringLiteral("port"), tr("Relay port (default 6057)."), QStringLiteral("N"),
-                                     QStringLiteral("6057"));
-    const QCommandLineOption nameOpt(QStringLiteral("name"), tr("Node name (default Kandor)."), QStringLiteral("NAME"),
-                                     QStringLiteral("Kandor"));
-    const QCommandLineOption keyOpt(QStringLiteral("key"), tr("Key file, one key per line (required)."),
+    const QCommandLineOption portOpt(QStringLiteral("port"), tr("Relay port (default 6057)."),
+                                     QStringLiteral("N"), QStringLiteral("6057"));
+    const QCommandLineOption nameOpt(QStringLiteral("name"), tr("Node name (default Kandor)."),
+                                     QStringLiteral("NAME"), QStringLiteral("Kandor"));
+    const QCommandLineOption keyOpt(QStringLiteral("key"),
+                                    tr("Key file, one key per line (required)."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption scaleOpt(QStringLiteral("time-scale"),
                                       tr("Factor for every simulated duration (default 1)."),
@@ -65,15 +65,16 @@ int main(int argc, char *argv[])
                                            tr("Moving to holder H fails with _EvErrChangerMove."),
                                            QStringLiteral("H"));
     const QCommandLineOption remoteErrOpt(QStringLiteral("remote-error-after"),
-                                          tr("Send _EvErrRemote after the Nth command."), QStringLiteral("N"));
-    const QCommandLineOption neverEndOpt(QStringLiteral("never-end"), tr("The Nth measurement never ends."),
-                                         QStringLiteral("N"));
+                                          tr("Send _EvErrRemote after the Nth command."),
+                                          QStringLiteral("N"));
+    const QCommandLineOption neverEndOpt(
+        QStringLiteral("never-end"), tr("The Nth measurement never ends."), QStringLiteral("N"));
     const QCommandLineOption dropOpt(QStringLiteral("drop-after"),
                                      tr("Close the relay connection after the Nth command."),
                                      QStringLiteral("N"));
-    const QCommandLineOption elementsOpt(QStringLiteral("elements"),
-                                         tr("Element table (default: the built-in one)."),
-                                         QStringLiteral("FILE"), QStringLiteral(":/XrayDataBase2.txt"));
+    const QCommandLineOption elementsOpt(
+        QStringLiteral("elements"), tr("Element table (default: the built-in one)."),
+        QStringLiteral("FILE"), QStringLiteral(":/XrayDataBase2.txt"));
     parser.addOptions({hostOpt, portOpt, nameOpt, keyOpt, scaleOpt, dataOpt, journalOpt,
                        failStartOpt, failHolderOpt, remoteErrOpt, neverEndOpt, dropOpt,
                        elementsOpt});
@@ -98,32 +99,33 @@ int main(int argc, char *argv[])
         return fail(tr("[%1] is not a port number").arg(parser.value(portOpt)));
     opt.port = quint16(port);
     opt.name = parser.value(nameOpt);
-    if (opt.name.isEmpty() || opt.name.contains(u'.') || opt.name.contains(u'>')
-        || opt.name.contains(u' '))
+    if (opt.name.isEmpty() || opt.name.contains(u'.') || opt.name.contains(u'>') ||
+        opt.name.contains(u' '))
         return fail(tr("[%1] is not a node name").arg(opt.name));
     if (!parser.isSet(keyOpt))
         return fail(tr("--key FILE is required"));
     opt.keyFile = parser.value(keyOpt);
     opt.timeScale = parser.value(scaleOpt).toDouble(&ok);
     if (!ok || !(opt.timeScale >= 0) || opt.timeScale > 1e6)
-        return fail(tr("--time-scale needs a number of 0 or more, not [%1]")
-                        .arg(parser.value(scaleOpt)));
+        return fail(
+            tr("--time-scale needs a number of 0 or more, not [%1]").arg(parser.value(scaleOpt)));
     opt.dataDir = parser.value(dataOpt);
     opt.journal = parser.value(journalOpt);
     opt.failHolderSet = parser.isSet(failHolderOpt);
     opt.failHolder = parser.value(failHolderOpt);
     QString error;
-    if (!counter(parser, failStartOpt, opt.failStart, error)
-        || !counter(parser, remoteErrOpt, opt.remoteErrorAfter, error)
-        || !counter(parser, neverEndOpt, opt.neverEnd, error)
-        || !counter(parser, dropOpt, opt.dropAfter, error))
+    if (!counter(parser, failStartOpt, opt.failStart, error) ||
+        !counter(parser, remoteErrOpt, opt.remoteErrorAfter, error) ||
+        !counter(parser, neverEndOpt, opt.neverEnd, error) ||
+        !counter(parser, dropOpt, opt.dropAfter, error))
         return fail(error);
 
     // Without the table the simulated edge follows the first energy it is sent to.
     const QString elements = parser.value(elementsOpt);
     if (!QFile::exists(elements) || !xrayDataBase.readDataFile(elements)) {
         if (parser.isSet(elementsOpt)) {
-            printErr(QStringLiteral("kandor-sim: ") + tr("can't read element table [%1]").arg(elements));
+            printErr(QStringLiteral("kandor-sim: ") +
+                     tr("can't read element table [%1]").arg(elements));
             return 1;
         }
     }

@@ -12,6 +12,6 @@ void printErr(const QString &text)
 
 void logLine(const QString &text)
 {
-    printErr(QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd hh:mm:ss.zzz: "))
-             + text);
+    printErr(QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd hh:mm:ss.zzz: ")) +
+             text);
 }

@@ -1,12 +1,11 @@
-#include "orvel-relay/relayserver.h"
 #include "orvel-relay/consolelog.h"
+#include "orvel-relay/relayserver.h"
 #include "orvel-relay/signalquit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 
 int main(int argc, char *argv[])
 {
@@ -18,17 +17,20 @@ int main(int argc, char *argv[])
         "main", "Message relay between named nodes, with key authentication.\n"
                 "A node NAME logs in with a key from DIR/NAME.key (one key per line)."));
     parser.addHelpOption();
-    const QCommandLineOption hostOpt(QStringLiteral("host"),
+    const QCommandLineOption hostOpt(
+        QStringLiteral("host"),
         QCoreApplication::translate("main", "Address to listen on (default 127.0.0.1)."),
         QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption portOpt(QStringLiteral("port"),
+    const QCommandLineOption portOpt(
+        QStringLiteral("port"),
         QCoreApplication::translate("main", "TCP port (default 6057; 0 picks a free one)."),
         QStringLiteral("N"), QStringLiteral("6057"));
-    const QCommandLineOption keysOpt(QStringLiteral("keys"),
+    const QCommandLineOption keysOpt(
+        QStringLiteral("keys"),
         QCoreApplication::translate("main", "Folder of the nodes' key files (required)."),
         QStringLiteral("DIR"));
-    const QCommandLineOption verboseOpt(QStringLiteral("verbose"),
-        QCoreApplication::translate("main", "Log every routed line."));
+    const QCommandLineOption verboseOpt(
+        QStringLiteral("verbose"), QCoreApplication::translate("main", "Log every routed line."));
     parser.addOptions({hostOpt, portOpt, keysOpt, verboseOpt});
 
     if (!parser.parse(app.arguments())) {
@@ -46,7 +48,8 @@ int main(int argc, char *argv[])
 
     const QString hostText = parser.value(hostOpt);
     const QHostAddress host = hostText == QLatin1String("localhost")
-        ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(hostText);
+                                  ? QHostAddress(QHostAddress::LocalHost)
+                                  : QHostAddress(hostText);
     if (host.isNull()) {
         printErr(QCoreApplication::translate("main", "orvel-relay: [%1] is not an IP address")
                      .arg(parser.value(hostOpt)));
@@ -82,12 +85,15 @@ int main(int argc, char *argv[])
     QObject::connect(&server, &RelayServer::logMessage, &logLine);
     if (!server.listen(host, quint16(port))) {
         printErr(QCoreApplication::translate("main", "orvel-relay: can't listen on %1:%2: %3")
-                     .arg(host.toString()).arg(port).arg(server.errorString()));
+                     .arg(host.toString())
+                     .arg(port)
+                     .arg(server.errorString()));
         return 1;
     }
     // Tests and scripts that pass --port 0 read the chosen port from this line.
     logLine(QCoreApplication::translate("main", "listening on %1:%2")
-                .arg(host.toString()).arg(server.serverPort()));
+                .arg(host.toString())
+                .arg(server.serverPort()));
     const int rc = app.exec();
     logLine(QCoreApplication::translate("main", "stopped"));
     return rc;
