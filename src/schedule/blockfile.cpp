@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTextStream>
@@ -80,9 +81,27 @@ void writeRows(QTextStream &out, const QString &keyword, const BlockFile::SetRow
 }
 } // namespace
 
+namespace {
+// A device or pipe named as a block file would be read without end (/dev/zero) or block the
+// program on open (a FIFO): only plain files are read.
+bool refuseSpecialFile(const QString &fileName, QString *reason)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isFile())
+        return false;
+    if (reason)
+        *reason = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
+                      .arg(fileName, QCoreApplication::translate("BlockFile", "not a regular file"));
+    qCDebug(lcBlockFile) << "Can't open block-file" << fileName << "not a regular file";
+    return true;
+}
+} // namespace
+
 BlockFile::ReadResult BlockFile::read(const QString &fileName, int maxBlocks)
 {
     ReadResult result;
+    if (refuseSpecialFile(fileName, &result.error))
+        return result;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         result.error = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
@@ -147,6 +166,15 @@ BlockFile::WriteResult BlockFile::write(const QString &fileName, const Content &
 {
     WriteResult result;
     result.fileName = replaceSuffix(fileName, QStringLiteral("prm"), true, true);
+    // QSaveFile would rename a plain file over a device or pipe of that name (as root).
+    const QFileInfo target(result.fileName);
+    if (target.exists() && !target.isFile()) {
+        result.error = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
+                           .arg(result.fileName,
+                                QCoreApplication::translate("BlockFile", "not a regular file"));
+        qCDebug(lcBlockFile) << "Can't open block-file" << result.fileName << "not a regular file";
+        return result;
+    }
     QSaveFile file(result.fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         result.error = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
@@ -164,6 +192,15 @@ BlockFile::WriteResult BlockFile::write(const QString &fileName, const Content &
         out << "SN " << content.stepCount << Qt::endl;
         writeRows(out, QStringLiteral("SB"), content.step);
     }
+    // commit() would rename a file whose last buffered write failed (a full disk) over the old.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        result.error = QCoreApplication::translate("BlockFile", "Can't write block-file %1: %2")
+                           .arg(result.fileName, file.errorString());
+        qCDebug(lcBlockFile) << "Can't write block-file" << result.fileName << file.errorString();
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        return result;
+    }
     if (!file.commit()) {
         result.error = QCoreApplication::translate("BlockFile", "Can't write block-file %1: %2")
                            .arg(result.fileName, file.errorString());
@@ -176,6 +213,8 @@ BlockFile::WriteResult BlockFile::write(const QString &fileName, const Content &
 
 BlockFile::Kind9809 BlockFile::check9809(const QString &fileName, QString *reason)
 {
+    if (refuseSpecialFile(fileName, reason))
+        return Kind9809::Unreadable;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         if (reason)

@@ -4,12 +4,22 @@
 #include "schedule/scheduleedit.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTextStream>
 
 namespace {
 Q_LOGGING_CATEGORY(lcCsv, "tolvane.schedule.csv")
+
+// QSaveFile renames its temporary file over the target: a device, pipe or socket of that name
+// (/dev/full, /dev/null when running as root) would be replaced by a plain file, and reading
+// one (to load or to append) would never end.
+bool isSpecialFile(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    return info.exists() && !info.isFile();
+}
 }
 
 Csv::Csv(QObject *parent) : QObject(parent) {}
@@ -80,6 +90,11 @@ bool Csv::appendCsv(const QString &filePath, const QList<ScheduleEdit *> &ses)
 {
     // Appending rewrites the whole file so that a failure cannot leave a half-written record.
     QByteArray head;
+    if (isSpecialFile(filePath)) {
+        qCDebug(lcCsv) << "Can't open" << filePath << "to append";
+        fail(tr("Can't open %1 to append: %2").arg(filePath, tr("not a regular file")));
+        return false;
+    }
     QFile old(filePath);
     if (old.exists()) {
         if (!old.open(QIODevice::ReadOnly)) {
@@ -102,6 +117,12 @@ bool Csv::appendCsv(const QString &filePath, const QList<ScheduleEdit *> &ses)
 bool Csv::saveFile(const QString &filePath, const QByteArray &head,
                    const QList<ScheduleEdit *> &ses, bool append)
 {
+    if (isSpecialFile(filePath)) {
+        qCDebug(lcCsv) << "Can't open" << filePath << (append ? "to append" : "to write");
+        fail((append ? tr("Can't open %1 to append: %2") : tr("Can't open %1 to write: %2"))
+                 .arg(filePath, tr("not a regular file")));
+        return false;
+    }
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qCDebug(lcCsv) << "Can't open" << filePath << (append ? "to append" : "to write");
@@ -116,6 +137,16 @@ bool Csv::saveFile(const QString &filePath, const QByteArray &head,
         writeBody(out, ses);
         out.flush();
     }
+    // commit() renames the temporary file over the old one even when its last buffered write
+    // failed (a full disk): push the data out and check that first.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        qCDebug(lcCsv) << "Can't write" << filePath << reason;
+        fail(tr("Can't write %1: %2").arg(filePath, reason));
+        return false;
+    }
     if (!file.commit()) {
         qCDebug(lcCsv) << "Can't write" << filePath << file.errorString();
         fail(tr("Can't write %1: %2").arg(filePath, file.errorString()));
@@ -126,6 +157,11 @@ bool Csv::saveFile(const QString &filePath, const QByteArray &head,
 
 bool Csv::readCsv(const QString &filePath, QList<ScheduleEdit *> &ses)
 {
+    if (isSpecialFile(filePath)) {
+        qCDebug(lcCsv) << "Can't open" << filePath << "to read: not a regular file";
+        fail(tr("Can't open %1 to read: %2").arg(filePath, tr("not a regular file")));
+        return false;
+    }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCDebug(lcCsv) << "Can't open" << filePath << "to read";

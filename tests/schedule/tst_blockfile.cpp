@@ -199,6 +199,7 @@ void tst_BlockFile::readFailsWithReason_data()
     QTest::newRow("missing file") << path(u"nothing-here.prm"_s);
     QTest::newRow("missing directory") << path(u"no/such/dir.prm"_s);
     QTest::newRow("a directory") << m_dir.path();
+    QTest::newRow("a device without end") << u"/dev/zero"_s;
 }
 
 void tst_BlockFile::readFailsWithReason()

@@ -461,6 +461,12 @@ void tst_Csv::failedLoadLogsAndAddsNothing()
     QVERIFY(!csv.readCsv(m_dir.path(), read.list)); // a directory
     QCOMPARE(read.list.size(), 1);
     QCOMPARE(logged.count(), 2);
+
+    // A device has no end to read to: refused at once, not read until memory runs out.
+    QVERIFY(!csv.readCsv(u"/dev/zero"_s, read.list));
+    QCOMPARE(read.list.size(), 1);
+    QCOMPARE(logged.count(), 3);
+    QVERIFY(logged.last().at(0).toString().contains(u"not a regular file"_s));
 }
 
 void tst_Csv::hostileFilesLoad_data()
