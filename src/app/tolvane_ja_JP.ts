@@ -27,6 +27,10 @@
         <translation>ブロック定義ファイル %1 を開けません: %2</translation>
     </message>
     <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
         <source>Unit &quot;%1&quot; in line %2 of %3 is not a unit (0 to 3); the unit is left as it was.</source>
         <translation>%3 の %2 行目の単位「%1」は単位番号 (0～3) ではありません。単位は変更しません。</translation>
     </message>
@@ -218,6 +222,10 @@
     <message>
         <source>Can&apos;t read %1: %2</source>
         <translation>%1 を読み込めません: %2</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
     </message>
 </context>
 <context>

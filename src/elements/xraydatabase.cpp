@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -35,6 +34,10 @@ struct LineDef
 // and which would otherwise travel on as edge energies.
 double number(const QString &cell)
 {
+    // The file's mark for a missing value; most cells of the table are one, and toDouble
+    // is slow to say no.
+    if (cell.size() == 1 && cell.front() == u'=')
+        return 0.0;
     bool ok = false;
     const double v = cell.toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0.0;
@@ -100,7 +103,6 @@ bool XrayDataBase::readDataFile(const QString &path)
     }
     clear();
 
-    static const QRegularExpression separator(QStringLiteral("\\s*,\\s*"));
     const QString hash = QStringLiteral("#");
     QList<EdgeDef> aeDefs;
     QList<EdgeDef> wDefs;
@@ -111,7 +113,11 @@ bool XrayDataBase::readDataFile(const QString &path)
     while (!in.atEnd()) {
         const QString text = in.readLine();
         ++lineNo;
-        const QStringList fields = text.simplified().split(separator);
+        // After simplified() the only white space left is single blanks, so splitting at the
+        // commas and trimming the fields equals splitting at "\s*,\s*".
+        QStringList fields = text.simplified().split(u',');
+        for (QString &f : fields)
+            f = f.trimmed();
         if (fields.size() <= 2)
             continue;
         const QString &first = fields.at(0);

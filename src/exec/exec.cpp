@@ -394,7 +394,7 @@ bool Exec::stageBlocks(ScheduleEdit *line)
     case 2: {
         const OneBlocks *blocks = line->currentBlocks();
         int n = spinValue(line, "Blocks");
-        const int available = blocks ? blocks->rows().size() - 1 : 0;
+        const int available = blocks ? blocks->rowCount() - 1 : 0;
         if (n > available) {
             qCWarning(lcExec) << "line" << m_lineIndex << "asks for" << n << "blocks, has"
                               << available;

@@ -75,6 +75,9 @@ KandorSim::KandorSim(const KandorSimOptions &options, QObject *parent)
         t->setSingleShot(true);
 
     connect(m_socket, &QTcpSocket::connected, this, [this] {
+        // An answer and the event that follows it are two writes; without this the event
+        // waits for the relay's delayed ACK.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_link = LinkState::AwaitChallenge;
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &KandorSim::onReadyRead);

@@ -39,6 +39,13 @@ bool firstParamIsOne(const AMsg &msg)
     return msg.params.value(0).toInt() == 1;
 }
 
+// A style sheet set on a line, even the one it has, re-polishes every widget of the line.
+void setLineStyle(QWidget *line, const QString &sheet)
+{
+    if (line->styleSheet() != sheet)
+        line->setStyleSheet(sheet);
+}
+
 QString numberList(const QList<int> &numbers)
 {
     QStringList texts;
@@ -64,7 +71,8 @@ Body::Body(QWidget *parent)
     setupRelay();
 
     relayClient->show();
-    logArea->show();
+    // Only the final visibility: a top-level window shown here just to be hidden again costs
+    // a tenth of the start-up.
     logArea->setVisible(ui->ShowLog->isChecked());
     ui->OrvelFrame->setVisible(ui->ShowOrvelStat->isChecked());
     connect(ui->ShowLog, &QCheckBox::toggled, logArea, &QWidget::setVisible);
@@ -108,15 +116,13 @@ Body::Body(QWidget *parent)
     connect(ui->NewAtBottom, &QPushButton::clicked, this, &Body::newAtBottom);
     connect(ui->Clear, &QPushButton::clicked, this, &Body::clear);
 
-    fileDialog.setWindowTitle(tr("Select Meas. Schedule"));
-    fileDialog.setNameFilters({QStringLiteral("csv (*.csv)"), QStringLiteral("any (*, *.*)")});
+    // The dialog itself is made on first Load or Save (scheduleFileDialog()).
     const QDir csvDir(config.value(QStringLiteral("CSV_FILE_LOCATION"), rootDir));
     if (!csvDir.exists() && !QDir().mkpath(csvDir.absolutePath()))
         qCDebug(lcMainWindow) << "cannot create the schedule directory" << csvDir.absolutePath();
-    fileDialog.setDirectory(csvDir.absolutePath());
+    scheduleDir = csvDir.absolutePath();
     connect(ui->SaveSchedule, &QPushButton::clicked, this, &Body::saveSchedule);
     connect(ui->LoadSchedule, &QPushButton::clicked, this, &Body::loadSchedule);
-    connect(&fileDialog, &QFileDialog::fileSelected, this, &Body::scheduleFileSelected);
 
     connect(&prompter, &Prompter::ok, &exec, &Exec::noticedPromptOk);
     connect(&prompter, &Prompter::stat, &exec, &Exec::noticedPrompterStat);
@@ -287,20 +293,36 @@ void Body::cut()
     showSs();
 }
 
+QFileDialog *Body::scheduleFileDialog()
+{
+    // Without a native dialog Qt builds all of its widgets and a file-system model at once:
+    // more than the rest of the window together.
+    if (!fileDialog) {
+        fileDialog = std::make_unique<QFileDialog>();
+        fileDialog->setWindowTitle(tr("Select Meas. Schedule"));
+        fileDialog->setNameFilters({QStringLiteral("csv (*.csv)"), QStringLiteral("any (*, *.*)")});
+        fileDialog->setDirectory(scheduleDir);
+        connect(fileDialog.get(), &QFileDialog::fileSelected, this, &Body::scheduleFileSelected);
+    }
+    return fileDialog.get();
+}
+
 void Body::saveSchedule()
 {
     saving = true;
-    fileDialog.setAcceptMode(QFileDialog::AcceptSave);
-    fileDialog.setFileMode(QFileDialog::AnyFile);
-    fileDialog.show();
+    QFileDialog *dialog = scheduleFileDialog();
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->show();
 }
 
 void Body::loadSchedule()
 {
     saving = false;
-    fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
-    fileDialog.setFileMode(QFileDialog::ExistingFile);
-    fileDialog.show();
+    QFileDialog *dialog = scheduleFileDialog();
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->show();
 }
 
 void Body::scheduleFileSelected(const QString &fname)
@@ -364,7 +386,7 @@ void Body::setupRelay()
         label->hide();
     relayClient->setLogSendingMsg(true);
 
-    logArea->setVisible(ui->ShowOrvelLog->isChecked());
+    // Its visibility is applied once, by the constructor, after "ShowLog" is known too.
     connect(ui->ShowOrvelLog, &QCheckBox::toggled, logArea, &QWidget::setVisible);
 
     connect(relayClient, &Orvel::log, logArea, &LogArea::log);
@@ -608,7 +630,7 @@ bool Body::checkBeforeRun()
 void Body::prepareRun()
 {
     for (ScheduleEdit *line : std::as_const(ss))
-        line->setStyleSheet(QString());
+        setLineStyle(line, QString());
     emit setErrStartingXAFSMeas(false, QString());
     for (int j = 0; j < ss.size(); ++j) {
         ScheduleEdit *line = ss.at(j);
@@ -627,6 +649,13 @@ void Body::prepareRun()
                                    text("TargetCore")));
     }
     exec.setInXafsMeas(false);
+    // A wait for a node event that a lost connection swallowed would hold the new run for ever;
+    // whatever still moves is moved again by the line's own commands. Prompt waits stay until
+    // their prompt is acknowledged.
+    exec.setMainThIsMoving(false);
+    exec.setSHolderIsMoving(false);
+    exec.setInDarkMeas(false);
+    exec.setBusyAskingBlockNum(false);
 }
 
 void Body::startRun(Exec::ResumeMode mode)
@@ -668,7 +697,7 @@ void Body::noticedExecFinished(bool ok)
 {
     const int n = ui->CurrentNo->text().toInt();
     if (n >= 1 && n <= ss.size())
-        ss.at(n - 1)->setStyleSheet(ok && !operatorStopping ? lineFinishedStyle : lineFailedStyle);
+        setLineStyle(ss.at(n - 1), ok && !operatorStopping ? lineFinishedStyle : lineFailedStyle);
     ui->CurrentNo->setText(QStringLiteral("-"));
 }
 
@@ -676,7 +705,7 @@ void Body::noticedExecuting(int idx)
 {
     ui->CurrentNo->setText(idx < 0 ? QStringLiteral("-") : QString::number(idx + 1));
     for (int i = 0; i < ss.size(); ++i)
-        ss.at(i)->setStyleSheet(i == idx ? lineRunningStyle : QString());
+        setLineStyle(ss.at(i), i == idx ? lineRunningStyle : QString());
     if (idx >= 0 && idx < ss.size())
         ui->MainScroll->ensureWidgetVisible(ss.at(idx), 50, 50);
 }

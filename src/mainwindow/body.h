@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
 
 class BodyForm;
@@ -39,7 +41,9 @@ public:
     Orvel *relay() const { return relayClient; }
     LogArea *logWindow() const { return logArea; }
     LayoutFrame *cutBufferWindow() { return &cutWindow; }
-    QFileDialog *scheduleFileDialog() { return &fileDialog; }
+    // Made on first use; its directory is scheduleDirectory().
+    QFileDialog *scheduleFileDialog();
+    QString scheduleDirectory() const { return scheduleDir; }
     Exec *executor() { return &exec; }
     Prompter *prompts() { return &prompter; }
     QString targetNodeName() const { return targetName; }
@@ -138,7 +142,8 @@ private:
     QStringList initCmdsOnTarget;
     LayoutFrame cutWindow;
     QGridLayout *cutLayout = nullptr;
-    QFileDialog fileDialog;
+    std::unique_ptr<QFileDialog> fileDialog;
+    QString scheduleDir;
     bool saving = false;
     QList<ScheduleEdit *> ss;
     QList<ScheduleEdit *> cutBuffer;

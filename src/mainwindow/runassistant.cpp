@@ -25,11 +25,9 @@ RunAssistant::RunAssistant(Body *body)
     , m_body(body)
     , m_overheads(RunEstimate::Overheads::fromConfig())
 {
-    m_report = new PreRunReport;
-
     connect(&m_autosave, &Autosave::log, this, &RunAssistant::logLine);
     connect(&m_journal, &RunJournal::log, this, &RunAssistant::logLine);
-    m_autosave.setDirectory(body->scheduleFileDialog()->directory().absolutePath());
+    m_autosave.setDirectory(body->scheduleDirectory());
     const QString previous = m_autosave.takeOverPrevious();
     if (!previous.isEmpty())
         logLine(previous, Qt::blue);
@@ -240,7 +238,15 @@ void RunAssistant::noticedExecFinished(bool ok)
     updateRunBar();
 }
 
+PreRunReport *RunAssistant::report()
+{
+    // A window of its own, made when the operator first asks for it.
+    if (!m_report)
+        m_report = new PreRunReport;
+    return m_report;
+}
+
 void RunAssistant::showReport()
 {
-    m_report->showReport(m_body->schedule());
+    report()->showReport(m_body->schedule());
 }

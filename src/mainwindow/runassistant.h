@@ -36,7 +36,7 @@ public:
     Autosave *autosave() { return &m_autosave; }
     RunJournal *journal() { return &m_journal; }
     const RunProgress &progress() const { return m_progress; }
-    PreRunReport *report() const { return m_report; }
+    PreRunReport *report(); // made on first use
     QProgressBar *progressBar() const { return m_bar; }
     QLabel *estimateLabel() const { return m_label; }
     double totalSeconds() const { return m_total; }

@@ -59,7 +59,7 @@ int RunEstimate::blockCount(const ScheduleEdit *line)
         return blocks->count();
     const auto *spin = line->findChild<QSpinBox *>(QStringLiteral("Blocks"));
     const int n = spin ? spin->value() : blocks->count();
-    return qBound(0, n, int(blocks->rows().size()) - 1);
+    return qBound(0, n, blocks->rowCount() - 1);
 }
 
 double RunEstimate::measurementSeconds(const ScheduleEdit *line)

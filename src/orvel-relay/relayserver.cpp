@@ -115,6 +115,9 @@ void RelayServer::log(const QString &text)
 void RelayServer::acceptConnections()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        // Nodes answer with a short line and then, separately, an event: with Nagle's
+        // algorithm the second one would wait for the peer's delayed ACK (40 ms on Linux).
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *peer = new Peer;
         peer->socket = socket;
         peer->address = QStringLiteral("%1:%2").arg(socket->peerAddress().toString())

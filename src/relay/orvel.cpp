@@ -230,7 +230,11 @@ void Orvel::connectToOrvel()
                           QAbstractSocket::AnyIPProtocol);
 }
 
-void Orvel::connectedToOrvel() {}
+void Orvel::connectedToOrvel()
+{
+    // Commands go out one line at a time; none of them should wait for a delayed ACK.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
 
 void Orvel::disconnectedFromOrvel()
 {

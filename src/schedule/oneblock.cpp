@@ -100,6 +100,25 @@ double OneBlock::toKeV(int u, double v)
     }
 }
 
+QString OneBlock::nodeText(int unit, bool relative, double startEv, double edgeEv)
+{
+    double x = unitValue(unit, startEv);
+    if (relative)
+        x -= unitValue(unit, edgeEv);
+    return (relative ? QStringLiteral("R") : QString()) + QString::number(x, 'g', 6);
+}
+
+void OneBlock::readEvText(const QString &text, double edgeEv, bool *relative, double *startEv)
+{
+    if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)) {
+        *relative = true;
+        *startEv = edgeEv + text.mid(1).toDouble();
+    } else {
+        *relative = false;
+        *startEv = text.toDouble();
+    }
+}
+
 void OneBlock::setKind(int kind)
 {
     const bool fields = kind != 2;
@@ -117,12 +136,12 @@ void OneBlock::setLabelsVisible(bool visible)
 
 int OneBlock::points() const
 {
-    return m_points->text().toInt();
+    return readPoints(m_points->text());
 }
 
 double OneBlock::delta() const
 {
-    return m_delta->text().toDouble();
+    return readDelta(m_delta->text());
 }
 
 QString OneBlock::startPosText() const
@@ -142,19 +161,13 @@ QString OneBlock::deltaText() const
 
 void OneBlock::setStartText(const QString &text)
 {
-    if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)) {
-        m_relative = true;
-        m_startEv = m_edgeEv + text.mid(1).toDouble();
-    } else {
-        m_relative = false;
-        m_startEv = text.toDouble();
-    }
+    readEvText(text, m_edgeEv, &m_relative, &m_startEv);
     showNode();
 }
 
 void OneBlock::setPoints(int n)
 {
-    const QString text = QString::number(n);
+    const QString text = formatPoints(n);
     if (text == m_points->text())
         return;
     m_points->setText(text);
@@ -163,7 +176,7 @@ void OneBlock::setPoints(int n)
 
 void OneBlock::setDelta(double x)
 {
-    const QString text = QString::number(x, 'g', 6);
+    const QString text = formatDelta(x);
     if (text == m_delta->text())
         return;
     m_delta->setText(text);
@@ -192,6 +205,13 @@ void OneBlock::setDeltaText(const QString &text)
         return;
     m_delta->setText(text);
     deltaEdited();
+}
+
+void OneBlock::restoreTexts(const QString &startPos, const QString &points, const QString &delta)
+{
+    m_startPos->setText(startPos);
+    m_points->setText(points);
+    m_delta->setText(delta);
 }
 
 void OneBlock::startPosEdited()
@@ -223,8 +243,5 @@ void OneBlock::deltaEdited()
 
 void OneBlock::showNode()
 {
-    double x = unitValue(m_unit, m_startEv);
-    if (m_relative)
-        x -= unitValue(m_unit, m_edgeEv);
-    m_startPos->setText((m_relative ? QStringLiteral("R") : QString()) + QString::number(x, 'g', 6));
+    m_startPos->setText(nodeText(m_unit, m_relative, m_startEv, m_edgeEv));
 }

@@ -23,6 +23,15 @@ public:
     // Energy in keV of a value v given in unit u; 0 for any other unit.
     static double toKeV(int u, double v);
 
+    // The field formats, shared with the block set's rows that are not built yet.
+    static QString nodeText(int unit, bool relative, double startEv, double edgeEv);
+    // A position text in eV: "R"/"r" + offset from edgeEv, or an absolute energy.
+    static void readEvText(const QString &text, double edgeEv, bool *relative, double *startEv);
+    static QString formatPoints(int n) { return QString::number(n); }
+    static QString formatDelta(double x) { return QString::number(x, 'g', 6); }
+    static int readPoints(const QString &text) { return text.toInt(); }
+    static double readDelta(const QString &text) { return text.toDouble(); }
+
     void setKind(int kind);
     void setLabelsVisible(bool visible);
 
@@ -54,6 +63,8 @@ public:
     void setStartPosText(const QString &text);
     void setPointsText(const QString &text);
     void setDeltaText(const QString &text);
+    // The three texts as they were, with no reaction and no signal.
+    void restoreTexts(const QString &startPos, const QString &points, const QString &delta);
 
     QLineEdit *startPosEdit() const { return m_startPos; }
     QLineEdit *pointsEdit() const { return m_points; }

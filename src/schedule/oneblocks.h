@@ -12,6 +12,11 @@ class OneBlock;
 // from node i to node i+1; node count() is the end node. Points and deltas are kept
 // consistent with the positions, each derived value being treated once more as an edit until
 // the texts settle.
+//
+// Most rows of a set are never shown (a quick scan has one block, and one of a line's two sets
+// is hidden), so a row's widget is made only when the row is shown or asked for through row()
+// or rows(). Until then the set keeps the row's values and treats them exactly as the row
+// would.
 class OneBlocks : public QFrame
 {
     Q_OBJECT
@@ -25,8 +30,11 @@ public:
     int count() const { return m_count; }
     int unit() const { return m_unit; }
     double edgeEv() const { return m_edgeEv; }
-    const QList<OneBlock *> &rows() const { return m_rows; }
-    OneBlock *row(int i) const { return m_rows.value(i, nullptr); }
+    // maxBlocks() + 1, whether the rows are made yet or not.
+    int rowCount() const { return int(m_nodes.size()); }
+    // Both make the rows they return (all of them for rows()); null outside 0 .. maxBlocks.
+    const QList<OneBlock *> &rows() const;
+    OneBlock *row(int i) const;
 
     void setUnit(int u);
     // Counts outside 0 .. maxBlocks are clamped to that range.
@@ -43,6 +51,8 @@ public:
     void setRelative(bool relative);
     void showNodes();
 
+    void setVisible(bool visible) override;
+
 public slots:
     void noticedNewStartPos();
     void noticedNewPoints();
@@ -51,11 +61,45 @@ public slots:
     void pointsUpdated(int idx);
     void deltaUpdated(int idx);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // A row's state while it has no widget, as OneBlock holds it.
+    struct Node
+    {
+        int unit = 0;
+        bool relative = false;
+        double startEv = 0;
+        double edgeEv = 0;
+        QString startPos;
+        QString points;
+        QString delta;
+        bool visible = true;
+        bool labels = false;
+        bool fieldsEnabled = true;
+    };
+
     int indexOfSender() const;
+    OneBlock *makeRow(int i);
+    // Makes the visible rows among 0 .. last.
+    void makeShownRows(int last);
+
+    // Row i, made or not; the setters react as OneBlock's do (points and delta re-enter the
+    // chain when their text changes).
+    double startEvAt(int i) const;
+    int pointsAt(int i) const;
+    double deltaAt(int i) const;
+    void setPointsAt(int i, int n);
+    void setDeltaAt(int i, double x);
+    void setStartTextAt(int i, const QString &text);
+    void showNodeAt(int i);
+    // Kind as OneBlock::setKind; labels shows the titles whatever the kind.
+    void setRowState(int i, bool visible, int kind, bool labels);
 
     QGridLayout *m_layout = nullptr;
-    QList<OneBlock *> m_rows;
+    mutable QList<OneBlock *> m_rows; // null until made
+    QList<Node> m_nodes;              // the values of the rows not made yet
     int m_maxBlocks = 0;
     int m_count = 0;
     int m_unit = 0;

@@ -101,7 +101,7 @@ void ScanPlot::watchLine()
     if (!m_line)
         return;
     // Every widget whose change can move a node, the edge, the count, the unit or the crystal.
-    // Node rows are built once with the line, so their fields can be watched directly.
+    // rows() makes every row of the set, so their fields can be watched directly.
     for (OneBlocks *set : {m_line->quickBlocks(), m_line->stepBlocks()}) {
         if (!set)
             continue;
@@ -179,8 +179,8 @@ ScanPicture ScanPlot::pictureOf(const ScheduleEdit *line)
     const QString edge = xrayDataBase.edgeNames().value(line->edgeNo());
     pic.edgeLabel = QStringLiteral("%1 %2").arg(symbol, edge).simplified();
 
-    const int n = qBound(0, set->count(), int(set->rows().size()) - 1);
-    for (int i = 0; i <= n && i < set->rows().size(); ++i) {
+    const int n = qBound(0, set->count(), set->rowCount() - 1);
+    for (int i = 0; i <= n && i < set->rowCount(); ++i) {
         const OneBlock *row = set->row(i);
         pic.nodesEv << row->startEv();
         pic.nodeLabels << nodeLabel(row, pic.unit, pic.edgeEv);

@@ -79,15 +79,11 @@ ScheduleEdit::ScheduleEdit(QWidget *parent)
     connect(ui->Copy, &QPushButton::clicked, this, &ScheduleEdit::copy);
     connect(ui->Cut, &QPushButton::clicked, this, &ScheduleEdit::cut);
 
-    m_errorBox = new QMessageBox(this);
-    m_warningBox = new QMessageBox(this);
-    m_errorBox->setObjectName(QStringLiteral("ErrorBox"));
-    m_warningBox->setObjectName(QStringLiteral("WarningBox"));
+    // The boxes are made when first opened (most lines never open them); publishLists()
+    // keeps their texts, which they take when they are made.
     publishLists();
-    connect(ui->Errors, &QPushButton::clicked, m_errorBox, &QMessageBox::show);
-    connect(ui->Warns, &QPushButton::clicked, m_warningBox, &QMessageBox::show);
-    m_errorBox->setModal(false);
-    m_warningBox->setModal(false);
+    connect(ui->Errors, &QPushButton::clicked, this, [this] { errorBox()->show(); });
+    connect(ui->Warns, &QPushButton::clicked, this, [this] { warningBox()->show(); });
 
     darkChoices.fillCombo(ui->MeasDark);
     tuneChoices.fillCombo(ui->Tuning);
@@ -120,16 +116,9 @@ ScheduleEdit::ScheduleEdit(QWidget *parent)
     for (const UnitDef &u : unitTable)
         ui->BlockUnit->addItem(u.name);
 
-    m_fileDialog = new FileSelectDialog(this);
-    QString root = config.value(QStringLiteral("ROOT_DIR"), QDir::homePath());
-    root = config.value(QStringLiteral("-root"), root);
-    setDialogDirectory(m_fileDialog, root);
-    m_fileDialog->setNameFilters({tr("Block Def (*.prm)"), tr("9809 (*.dat)"),
-                                  tr("any (*, *.*)")});
-    m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_fileDialog->setFileMode(QFileDialog::ExistingFile);
-    m_fileDialog->selectFile(ui->BlockDefFile->text());
-    connect(m_fileDialog, &QFileDialog::fileSelected, this, &ScheduleEdit::blockFileSelected);
+    // A file dialog weighs about as much as the rest of the line: it is made when first
+    // opened, preselecting the name the field held when the line was made.
+    m_initialBlockFile = ui->BlockDefFile->text();
     connect(ui->BlockDefFileSelect, &QPushButton::clicked, this,
             &ScheduleEdit::selectBlockDefFile);
     connect(ui->BlockDefFileSave, &QPushButton::clicked, this, &ScheduleEdit::saveBlockDefFile);
@@ -314,11 +303,44 @@ bool ScheduleEdit::checkValues()
     return !m_hasErrors && !m_hasWarnings;
 }
 
+QString ScheduleEdit::errorText() const
+{
+    return m_errors.isEmpty() ? tr("No. Erros") : m_errors.join(QLatin1Char('\n'));
+}
+
+QString ScheduleEdit::warningText() const
+{
+    return m_warnings.isEmpty() ? tr("No. Warnings") : m_warnings.join(QLatin1Char('\n'));
+}
+
+QMessageBox *ScheduleEdit::errorBox()
+{
+    if (!m_errorBox) {
+        m_errorBox = new QMessageBox(this);
+        m_errorBox->setObjectName(QStringLiteral("ErrorBox"));
+        m_errorBox->setModal(false);
+        m_errorBox->setText(errorText());
+    }
+    return m_errorBox;
+}
+
+QMessageBox *ScheduleEdit::warningBox()
+{
+    if (!m_warningBox) {
+        m_warningBox = new QMessageBox(this);
+        m_warningBox->setObjectName(QStringLiteral("WarningBox"));
+        m_warningBox->setModal(false);
+        m_warningBox->setText(warningText());
+    }
+    return m_warningBox;
+}
+
 void ScheduleEdit::publishLists()
 {
-    m_errorBox->setText(m_errors.isEmpty() ? tr("No. Erros") : m_errors.join(QLatin1Char('\n')));
-    m_warningBox->setText(m_warnings.isEmpty() ? tr("No. Warnings")
-                                               : m_warnings.join(QLatin1Char('\n')));
+    if (m_errorBox)
+        m_errorBox->setText(errorText());
+    if (m_warningBox)
+        m_warningBox->setText(warningText());
     setStyleSheetIfChanged(ui->Errors, m_errors.isEmpty() ? QString() : buttonAlertStyle);
     setStyleSheetIfChanged(ui->Warns, m_warnings.isEmpty() ? QString() : buttonAlertStyle);
 }
@@ -576,20 +598,39 @@ bool ScheduleEdit::fromStringList(const QStringList &fields)
 
 // ---- block-definition files
 
+FileSelectDialog *ScheduleEdit::blockFileDialog()
+{
+    if (!m_fileDialog) {
+        m_fileDialog = new FileSelectDialog(this);
+        QString root = config.value(QStringLiteral("ROOT_DIR"), QDir::homePath());
+        root = config.value(QStringLiteral("-root"), root);
+        setDialogDirectory(m_fileDialog, root);
+        m_fileDialog->setNameFilters(
+            {tr("Block Def (*.prm)"), tr("9809 (*.dat)"), tr("any (*, *.*)")});
+        m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_fileDialog->setFileMode(QFileDialog::ExistingFile);
+        m_fileDialog->selectFile(m_initialBlockFile);
+        connect(m_fileDialog, &QFileDialog::fileSelected, this, &ScheduleEdit::blockFileSelected);
+    }
+    return m_fileDialog;
+}
+
 void ScheduleEdit::selectBlockDefFile()
 {
-    m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_fileDialog->setFileMode(QFileDialog::ExistingFile);
+    FileSelectDialog *dialog = blockFileDialog();
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
     m_dialogForSave = false;
-    m_fileDialog->show();
+    dialog->show();
 }
 
 void ScheduleEdit::saveBlockDefFile()
 {
-    m_fileDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_fileDialog->setFileMode(QFileDialog::AnyFile);
+    FileSelectDialog *dialog = blockFileDialog();
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
     m_dialogForSave = true;
-    m_fileDialog->show();
+    dialog->show();
 }
 
 void ScheduleEdit::blockFileSelected(const QString &fname)

@@ -68,7 +68,10 @@ public:
     QStringList toStringList() const;
     bool fromStringList(const QStringList &fields);
 
-    FileSelectDialog *blockFileDialog() const { return m_fileDialog; }
+    // The block-file dialog and the two message boxes are made on first use.
+    FileSelectDialog *blockFileDialog();
+    QMessageBox *errorBox();
+    QMessageBox *warningBox();
     // The picture of the scan; null until it is first shown.
     ScanPlot *scanPlot() const { return m_scanPlot; }
     // Shows the line's estimated duration; filled by the main window.
@@ -106,6 +109,8 @@ private:
     enum class Mark { Normal, Warning, Error };
     static void mark(QWidget *w, Mark m);
     void publishLists();
+    QString errorText() const;
+    QString warningText() const;
     void applyAutomaticCrystal();
     void showAllNodes();
     bool blockFileFailed(const QString &reason);
@@ -116,6 +121,7 @@ private:
     QMessageBox *m_errorBox = nullptr;
     QMessageBox *m_warningBox = nullptr;
     FileSelectDialog *m_fileDialog = nullptr;
+    QString m_initialBlockFile;
     bool m_dialogForSave = false;
 
     int m_stepCount = 4;

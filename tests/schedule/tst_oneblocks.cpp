@@ -94,6 +94,9 @@ private slots:
     void countOutOfRangeIsClamped();
     void hostileInputSettles_data();
     void hostileInputSettles();
+    void setShownThroughItsParent();
+    void rowsNotYetMadeMatchMadeRows_data();
+    void rowsNotYetMadeMatchMadeRows();
 };
 
 void tst_OneBlocks::unitValue_data()
@@ -541,6 +544,120 @@ void tst_OneBlocks::hostileInputSettles()
         type(set->row(1)->findChild<QLineEdit *>(field), text);
         set->setUnit((unit + 1) % 4);
         QCOMPARE(set->count(), 4);
+    }
+}
+
+// Not shown by setVisible() but with its window, before any count: every row is on display, as
+// a freshly built set shows them.
+void tst_OneBlocks::setShownThroughItsParent()
+{
+    QWidget window;
+    auto *set = new OneBlocks(&window);
+    set->build(10);
+    set->setEdge(cuK);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(set->findChildren<OneBlock *>().size(), 11);
+    for (int i = 0; i <= 10; ++i)
+        QVERIFY2(set->row(i)->isVisible(), qPrintable(QString::number(i)));
+
+    set->setCount(3);
+    QVERIFY(set->row(3)->isVisible());
+    QVERIFY(!set->row(4)->isVisible());
+}
+
+namespace {
+enum class Steps {
+    StepLayoutInKeV,
+    EdgeAndDisplay,
+    NodesBeyondCount,
+    CountGrowsAfterUnit,
+    QuickLayout,
+    AnglesOutOfReach
+};
+} // namespace
+Q_DECLARE_METATYPE(Steps)
+
+void tst_OneBlocks::rowsNotYetMadeMatchMadeRows_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::newRow("step layout, then keV") << Steps::StepLayoutInKeV;
+    QTest::newRow("new edge, absolute display") << Steps::EdgeAndDisplay;
+    QTest::newRow("block-file nodes beyond the count, then shown") << Steps::NodesBeyondCount;
+    QTest::newRow("count grows after a unit change") << Steps::CountGrowsAfterUnit;
+    QTest::newRow("quick layout settles at 4665") << Steps::QuickLayout;
+    QTest::newRow("angles the crystal cannot reach") << Steps::AnglesOutOfReach;
+}
+
+// A set keeps the values of rows it has not made yet; every operation must leave them exactly
+// as it leaves a made row, through the points/delta chain included.
+void tst_OneBlocks::rowsNotYetMadeMatchMadeRows()
+{
+    QFETCH(Steps, steps);
+
+    const auto apply = [steps](OneBlocks &set) {
+        switch (steps) {
+        case Steps::StepLayoutInKeV:
+            loadLayout(set, StdBlocks::step(0));
+            set.setUnit(1);
+            break;
+        case Steps::EdgeAndDisplay:
+            loadLayout(set, StdBlocks::step(2));
+            set.setEdge(9659);
+            set.setRelative(false);
+            break;
+        case Steps::NodesBeyondCount:
+            set.setBlocks(2, {u"8679"_s, u"8939"_s, u"9029"_s, u"9479"_s, u"10079"_s}, {40, 90},
+                          {});
+            set.setCount(4);
+            set.setUnit(2);
+            break;
+        case Steps::CountGrowsAfterUnit:
+            set.setBlocks(2, {u"8679"_s, u"8939"_s, u"9029"_s}, {40, 30}, {});
+            set.setUnit(2);
+            set.setCount(4);
+            set.setUnit(0);
+            break;
+        case Steps::QuickLayout:
+            loadLayout(set, StdBlocks::quick(0));
+            break;
+        case Steps::AnglesOutOfReach:
+            loadLayout(set, StdBlocks::step(1));
+            set.setEdge(2000);
+            set.setUnit(3);
+            set.setCount(0);
+            break;
+        }
+    };
+
+    auto made = makeSet();
+    QCOMPARE(made->rows().size(), 11);
+    apply(*made);
+    auto lazy = makeSet();
+    apply(*lazy);
+    QVERIFY(lazy->findChildren<OneBlock *>().isEmpty());
+
+    QCOMPARE(lazy->count(), made->count());
+    for (int i = 0; i <= 10; ++i) {
+        const OneBlock *a = made->row(i);
+        OneBlock *b = lazy->row(i);
+        const QString at = u"row %1"_s.arg(i);
+        QVERIFY2(b->startPosText() == a->startPosText(), qPrintable(at));
+        QVERIFY2(b->pointsText() == a->pointsText(), qPrintable(at));
+        QVERIFY2(b->deltaText() == a->deltaText(), qPrintable(at));
+        QVERIFY2(b->startEv() == a->startEv(), qPrintable(at));
+        QVERIFY2(b->edgeEv() == a->edgeEv(), qPrintable(at));
+        QVERIFY2(b->isRelative() == a->isRelative(), qPrintable(at));
+        QVERIFY2(b->unit() == a->unit(), qPrintable(at));
+        QVERIFY2(b->isVisibleTo(lazy.get()) == a->isVisibleTo(made.get()), qPrintable(at));
+        QVERIFY2(b->pointsEdit()->isEnabled() == a->pointsEdit()->isEnabled(), qPrintable(at));
+        QVERIFY2(b->findChild<QLabel *>(u"Rem01"_s)->isHidden() ==
+                     a->findChild<QLabel *>(u"Rem01"_s)->isHidden(),
+                 qPrintable(at));
+    }
+    if (steps == Steps::QuickLayout) {
+        QCOMPARE(lazy->row(0)->points(), 4665);
+        QCOMPARE(lazy->row(0)->deltaText(), u"0.300107"_s);
     }
 }
 

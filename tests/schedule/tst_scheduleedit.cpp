@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "schedule/oneblock.h"
 #include "schedule/oneblocks.h"
 #include "schedule/scheduleedit.h"
+#include "widgets/fileselectdialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -117,6 +119,7 @@ private slots:
     void blockDefTypeFrames_data();
     void blockDefTypeFrames();
     void emptyConfigurationIsSafe();
+    void rowsMadeWhenShown();
 
     void recordOfNewLine();
     void recordRoundTrip_data();
@@ -136,6 +139,7 @@ private slots:
     void blockFile9809LoadsNothing();
     void blockFileFailures();
     void blockFileSaveAddsSuffix();
+    void blockFileDialog();
 
 private:
     QTemporaryDir m_dir;
@@ -280,6 +284,11 @@ void tst_ScheduleEdit::checkValues()
     QCOMPARE(edit(line, "Comment")->styleSheet(), normalStyle);
     QCOMPARE(child<QSpinBox>(&line, "Blocks")->styleSheet(), normalStyle);
 
+    // "E." and "W." open boxes with the lists of the last check, however late they are made.
+    child<QPushButton>(&line, "Errors")->click();
+    child<QPushButton>(&line, "Warns")->click();
+    QVERIFY(child<QMessageBox>(&line, "ErrorBox")->isVisible());
+    QVERIFY(!child<QMessageBox>(&line, "ErrorBox")->isModal());
     QCOMPARE(child<QMessageBox>(&line, "ErrorBox")->text(),
              errors.isEmpty() ? u"No. Erros"_s : errors.join(u'\n'));
     QCOMPARE(child<QMessageBox>(&line, "WarningBox")->text(),
@@ -288,6 +297,13 @@ void tst_ScheduleEdit::checkValues()
              errors.isEmpty() ? QString() : alertButton);
     QCOMPARE(child<QPushButton>(&line, "Warns")->styleSheet(),
              warnings.isEmpty() ? QString() : alertButton);
+    // An open box follows the next check.
+    edit(line, "HolderNo")->clear();
+    line.checkValues();
+    QCOMPARE(child<QMessageBox>(&line, "ErrorBox")->text(), line.errorMessages().join(u'\n'));
+    QCOMPARE(line.errorMessages().value(0), u"Holder No. must be specified."_s);
+    edit(line, "HolderNo")->setText(holder);
+    line.checkValues();
 
     // Typed by the operator: the check runs before newTargetSelected(), so the block sets
     // follow the edge that survived the check, never a lacking one (-1 keV).
@@ -447,6 +463,32 @@ void tst_ScheduleEdit::emptyConfigurationIsSafe()
 }
 
 // ---- schedule-file records
+
+// Only the node rows on display have widgets; the step set, hidden behind the quick scan, gets
+// its rows when it is shown, with the standard layout it was given meanwhile.
+void tst_ScheduleEdit::rowsMadeWhenShown()
+{
+    ScheduleEdit line;
+    QCOMPARE(line.quickBlocks()->findChildren<OneBlock *>().size(), 2);
+    QVERIFY(line.stepBlocks()->findChildren<OneBlock *>().isEmpty());
+
+    combo(line, "ScanType")->setCurrentIndex(1);
+    OneBlocks *step = line.stepBlocks();
+    const QList<OneBlock *> made = step->findChildren<OneBlock *>();
+    QCOMPARE(made.size(), 5);
+    QStringList nodes;
+    QList<int> points;
+    for (int i = 0; i <= 4; ++i) {
+        QVERIFY(made.contains(step->row(i)));
+        QVERIFY(step->row(i)->isVisibleTo(&line));
+        nodes << step->row(i)->startPosText();
+        if (i < 4)
+            points << step->row(i)->points();
+    }
+    QCOMPARE(nodes, (QStringList{u"R-300"_s, u"R-40"_s, u"R50"_s, u"R500"_s, u"R1100"_s}));
+    QCOMPARE(points, (QList<int>{40, 300, 180, 100}));
+    QVERIFY(!step->row(4)->pointsEdit()->isEnabled());
+}
 
 void tst_ScheduleEdit::recordOfNewLine()
 {
@@ -822,6 +864,35 @@ void tst_ScheduleEdit::blockFileSaveAddsSuffix()
                                u"SB 1 8939 300 1"_s, u"SB 2 9029 180 1"_s, u"SB 3 9479 100 1"_s,
                                u"SB 4 10079 0 0"_s};
     QCOMPARE(lines, expected);
+}
+
+void tst_ScheduleEdit::blockFileDialog()
+{
+    ScheduleEdit line;
+    edit(line, "BlockDefFile")->setText(u"typed-later.prm"_s);
+    child<QPushButton>(&line, "BlockDefFileSave")->click();
+    FileSelectDialog *dialog = line.blockFileDialog();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(&line));
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog->nameFilters(),
+             (QStringList{u"Block Def (*.prm)"_s, u"9809 (*.dat)"_s, u"any (*, *.*)"_s}));
+    // No ROOT_DIR in this configuration: the home folder. The name preselected is the one the
+    // line was made with, whenever the dialog is first opened.
+    QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
+    QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), u"MyBlock.prm"_s);
+
+    const QString path = m_dir.filePath(u"from-dialog.prm"_s);
+    emit dialog->fileSelected(path);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(edit(line, "BlockDefFile")->text(), path);
+
+    child<QPushButton>(&line, "BlockDefFileSelect")->click();
+    QCOMPARE(line.blockFileDialog(), dialog);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    dialog->hide();
 }
 
 QTEST_MAIN(tst_ScheduleEdit)
