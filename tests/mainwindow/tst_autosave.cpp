@@ -8,6 +8,9 @@
 #include "schedule/csv.h"
 #include "schedule/scheduleedit.h"
 
+#include "csvtext.h"
+#include "testfixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -24,15 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString csvText(const QList<ScheduleEdit *> &lines)
-{
-    Csv csv;
-    QString text;
-    QTextStream out(&text);
-    csv.writeBody(out, lines);
-    out.flush();
-    return text;
-}
+using testsupport::csvText;
+using testsupport::loadElementTable;
 
 QString contents(const QString &path)
 {
@@ -72,7 +68,7 @@ private:
 
 void tst_Autosave::initTestCase()
 {
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(loadElementTable());
 }
 
 void tst_Autosave::init()

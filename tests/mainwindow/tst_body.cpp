@@ -7,6 +7,8 @@
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
 
+#include "testfixtures.h"
+
 #include <QCheckBox>
 #include <QFile>
 #include <QGridLayout>
@@ -28,6 +30,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::loadElementTable;
 
 const QString idleGo = u"background-color: rgb(211, 255, 241);"_s;
 const QString runningGo = u"background-color: rgb(255, 255, 128);"_s;
@@ -174,7 +178,7 @@ private:
 void tst_Body::initTestCase()
 {
     QVERIFY(dir.isValid());
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(loadElementTable());
     QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
     buildOptionTables(config);
     QVERIFY(relay.start());

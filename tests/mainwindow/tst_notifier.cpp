@@ -8,6 +8,8 @@
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
 
+#include "testfixtures.h"
+
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,6 +28,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::loadElementTable;
 
 // Plays the relay server and, through onCommand, the measurement node.
 class FakeRelay : public QObject
@@ -130,7 +134,7 @@ private:
 void tst_Notifier::initTestCase()
 {
     QVERIFY(dir.isValid());
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(loadElementTable());
     QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
     buildOptionTables(config);
     QVERIFY(relay.start());

@@ -9,6 +9,9 @@
 #include "schedule/csv.h"
 #include "schedule/scheduleedit.h"
 
+#include "csvtext.h"
+#include "testfixtures.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +28,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::csvText;
+using testsupport::loadElementTable;
 
 const QString casesDir = QStringLiteral(TOLVANE_SOURCE_DIR "/tests/endtoend/cases");
 
@@ -47,16 +53,6 @@ QStringList readLines(const QString &path)
             lines << l.trimmed();
     }
     return lines;
-}
-
-QString csvText(const QList<ScheduleEdit *> &lines)
-{
-    Csv csv;
-    QString text;
-    QTextStream out(&text);
-    csv.writeBody(out, lines);
-    out.flush();
-    return text;
 }
 
 void setText(ScheduleEdit *line, const char *name, const QString &text)
@@ -100,7 +96,7 @@ private:
 void tst_PreRunReport::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(loadElementTable());
 }
 
 void tst_PreRunReport::cleanup()

@@ -6,6 +6,8 @@
 #include "schedule/oneblocks.h"
 #include "schedule/scheduleedit.h"
 
+#include "testfixtures.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -21,6 +23,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::loadElementTable;
 
 void setText(ScheduleEdit *line, const char *name, const QString &text)
 {
@@ -62,7 +66,7 @@ private:
 void tst_RunEstimate::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(loadElementTable());
 }
 
 void tst_RunEstimate::readConfig(const QStringList &extra)

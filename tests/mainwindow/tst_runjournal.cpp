@@ -9,6 +9,8 @@
 #include "schedule/csv.h"
 #include "schedule/scheduleedit.h"
 
+#include "testfixtures.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::loadElementTable;
 
 void setText(ScheduleEdit *line, const char *name, const QString &text)
 {
@@ -56,7 +60,7 @@ private:
 void tst_RunJournal::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(loadElementTable());
 }
 
 void tst_RunJournal::cleanup()

@@ -5,6 +5,9 @@
 #include "schedule/oneblocks.h"
 #include "schedule/stdblocks.h"
 
+#include "testfiles.h"
+#include "testfixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -16,6 +19,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::loadElementTable;
+using testsupport::readFile;
+using testsupport::writeFile;
+
 constexpr double cuK = 8979; // eV
 
 std::unique_ptr<OneBlocks> makeSet(int unit = 0)
@@ -30,18 +38,6 @@ std::unique_ptr<OneBlocks> makeSet(int unit = 0)
 void loadLayout(OneBlocks &set, const StdLayout &layout)
 {
     set.setBlocks(layout.blocks, layout.nodes, {}, layout.deltas);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Positions compare as numbers where both are numbers ("8679" and "8679.000000001").
@@ -92,7 +88,7 @@ class tst_BlockFile : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+        QVERIFY(loadElementTable());
         QVERIFY(m_dir.isValid());
     }
     void init() { units.d = 3.13553; }

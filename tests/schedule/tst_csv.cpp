@@ -7,6 +7,9 @@
 #include "schedule/oneblocks.h"
 #include "schedule/scheduleedit.h"
 
+#include "testfiles.h"
+#include "testfixtures.h"
+
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -19,6 +22,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::loadElementTable;
+using testsupport::readFile;
+using testsupport::writeFile;
+
 // 1-based field positions of a record
 enum Field {
     HolderNo = 1, SampleId, Comment, RefSample, DataFile, Element, Edge, MeasDark, Tuning,
@@ -54,18 +62,6 @@ QString text(ScheduleEdit *line, const char *name)
     return edit ? edit->text() : u"<no field>"_s;
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString csvRecord(const QStringList &fields)
 {
     Csv csv;
@@ -84,7 +80,7 @@ class tst_Csv : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+        QVERIFY(loadElementTable());
         QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
         buildOptionTables(config);
         QVERIFY(m_dir.isValid());

@@ -4,6 +4,8 @@
 #include "schedule/oneblocks.h"
 #include "schedule/stdblocks.h"
 
+#include "testfixtures.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -15,6 +17,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::loadElementTable;
+
 constexpr double cuK = 8979; // eV
 
 // A block set as a schedule line builds it, at the copper K edge.
@@ -62,7 +67,7 @@ class tst_OneBlocks : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+        QVERIFY(loadElementTable());
     }
     void init() { units.d = 3.13553; }
 

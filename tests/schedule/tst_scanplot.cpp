@@ -20,9 +20,15 @@
 #include "schedule/scanplot.h"
 #include "schedule/scheduleedit.h"
 
+#include "testfixtures.h"
+#include "widgetlookup.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::child;
+using testsupport::loadElementTable;
 
 const char beamlineConfig[] = R"(Crystal Si111 3.13553 4000 20000 Si(111)
 Crystal Si311 1.63742 7000 40000 Si(311)
@@ -43,14 +49,6 @@ STD_TYPE XAFS
 STD_TYPE XANES
 STD_TYPE EXAFS
 )";
-
-template <class T> T *child(const QObject *parent, const char *name)
-{
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child named %s", name);
-    return w;
-}
 
 void type(QLineEdit *e, const QString &text)
 {
@@ -117,7 +115,7 @@ private:
 void tst_ScanPlot::initTestCase()
 {
     QVERIFY(dir.isValid());
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(loadElementTable());
     QFile f(dir.filePath(u"beamline.cfg"_s));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(beamlineConfig);

@@ -21,9 +21,17 @@
 #include "schedule/scheduleedit.h"
 #include "widgets/fileselectdialog.h"
 
+#include "testfiles.h"
+#include "testfixtures.h"
+#include "widgetlookup.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::child;
+using testsupport::loadElementTable;
+using testsupport::writeFile;
 
 const QString normalStyle = u"background-color: rgb(240, 240, 240);"_s;
 const QString warningStyle = u"background-color: rgb(255, 251, 135);"_s;
@@ -50,15 +58,6 @@ STD_TYPE XANES
 STD_TYPE EXAFS
 )";
 
-template<class T>
-T *child(const QObject *parent, const char *name)
-{
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child named %s", name);
-    return w;
-}
-
 QLineEdit *edit(const ScheduleEdit &line, const char *name)
 {
     return child<QLineEdit>(&line, name);
@@ -74,12 +73,6 @@ void type(QLineEdit *e, const QString &text)
 {
     e->setText(text);
     emit e->editingFinished();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
 // A step line with user-defined blocks at the given absolute positions (eV) and points.
@@ -148,7 +141,7 @@ private:
 void tst_ScheduleEdit::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(loadElementTable());
     const QString cfg = m_dir.filePath(u"beamline.cfg"_s);
     QVERIFY(writeFile(cfg, beamlineConfig));
     config.clear();

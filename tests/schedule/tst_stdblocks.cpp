@@ -13,9 +13,13 @@
 #include "schedule/scheduleedit.h"
 #include "schedule/stdblocks.h"
 
+#include "testfixtures.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::loadElementTable;
 
 const char beamlineConfig[] = R"(Crystal Si111 3.13553 4000 20000 Si(111)
 SCAN_TYPE Quick Q
@@ -82,7 +86,7 @@ private:
 
 void tst_StdBlocks::initTestCase()
 {
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(loadElementTable());
     const QString cfg = m_dir.filePath(u"beamline.cfg"_s);
     QFile f(cfg);
     QVERIFY(f.open(QIODevice::WriteOnly));
