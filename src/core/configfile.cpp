@@ -1,5 +1,6 @@
 #include "core/configfile.h"
 
+#include "core/fileutil.h"
 #include "core/textutil.h"
 
 #include <QFile>
@@ -73,7 +74,7 @@ bool ConfigFile::readFileGuarded(const QString &path)
     }
 
     // A device or pipe (INCLUDE /dev/zero) could be read for ever.
-    if (info.exists() && !info.isFile()) {
+    if (isSpecialFile(path)) {
         qCDebug(lcConfig).nospace() << "Can't open config file : " << path
                                     << " (not a regular file)";
         return false;

@@ -1,5 +1,7 @@
 #include "exec/execctrl.h"
 
+#include "widgets/stylesheet.h"
+
 #include <QGridLayout>
 #include <QLabel>
 
@@ -128,7 +130,5 @@ void ExecCtrl::setStat(QWidget *p, bool f)
     if (!p)
         return;
     const QString style = QLatin1String(f ? onStyle() : offStyle());
-    // Re-applying a style sheet repolishes the widget; skip it when nothing changes.
-    if (p->styleSheet() != style)
-        p->setStyleSheet(style);
+    setStyleSheetIfChanged(p, style);
 }

@@ -9,6 +9,7 @@
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
+#include "widgets/stylesheet.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -37,13 +38,6 @@ const QString systemNode = QStringLiteral("System");
 bool firstParamIsOne(const AMsg &msg)
 {
     return msg.params.value(0).toInt() == 1;
-}
-
-// A style sheet set on a line, even the one it has, re-polishes every widget of the line.
-void setLineStyle(QWidget *line, const QString &sheet)
-{
-    if (line->styleSheet() != sheet)
-        line->setStyleSheet(sheet);
 }
 
 QString numberList(const QList<int> &numbers)
@@ -630,7 +624,7 @@ bool Body::checkBeforeRun()
 void Body::prepareRun()
 {
     for (ScheduleEdit *line : std::as_const(ss))
-        setLineStyle(line, QString());
+        setStyleSheetIfChanged(line, QString());
     emit setErrStartingXAFSMeas(false, QString());
     for (int j = 0; j < ss.size(); ++j) {
         ScheduleEdit *line = ss.at(j);
@@ -697,7 +691,7 @@ void Body::noticedExecFinished(bool ok)
 {
     const int n = ui->CurrentNo->text().toInt();
     if (n >= 1 && n <= ss.size())
-        setLineStyle(ss.at(n - 1), ok && !operatorStopping ? lineFinishedStyle : lineFailedStyle);
+        setStyleSheetIfChanged(ss.at(n - 1), ok && !operatorStopping ? lineFinishedStyle : lineFailedStyle);
     ui->CurrentNo->setText(QStringLiteral("-"));
 }
 
@@ -705,7 +699,7 @@ void Body::noticedExecuting(int idx)
 {
     ui->CurrentNo->setText(idx < 0 ? QStringLiteral("-") : QString::number(idx + 1));
     for (int i = 0; i < ss.size(); ++i)
-        setLineStyle(ss.at(i), i == idx ? lineRunningStyle : QString());
+        setStyleSheetIfChanged(ss.at(i), i == idx ? lineRunningStyle : QString());
     if (idx >= 0 && idx < ss.size())
         ui->MainScroll->ensureWidgetVisible(ss.at(idx), 50, 50);
 }

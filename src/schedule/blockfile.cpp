@@ -1,12 +1,12 @@
 #include "schedule/blockfile.h"
 
+#include "core/fileutil.h"
 #include "core/textutil.h"
 #include "schedule/oneblock.h"
 #include "schedule/oneblocks.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTextStream>
@@ -82,12 +82,10 @@ void writeRows(QTextStream &out, const QString &keyword, const BlockFile::SetRow
 } // namespace
 
 namespace {
-// A device or pipe named as a block file would be read without end (/dev/zero) or block the
-// program on open (a FIFO): only plain files are read.
+// Only plain files are read and written (see isSpecialFile).
 bool refuseSpecialFile(const QString &fileName, QString *reason)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists() || info.isFile())
+    if (!isSpecialFile(fileName))
         return false;
     if (reason)
         *reason = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
@@ -166,15 +164,8 @@ BlockFile::WriteResult BlockFile::write(const QString &fileName, const Content &
 {
     WriteResult result;
     result.fileName = replaceSuffix(fileName, QStringLiteral("prm"), true, true);
-    // QSaveFile would rename a plain file over a device or pipe of that name (as root).
-    const QFileInfo target(result.fileName);
-    if (target.exists() && !target.isFile()) {
-        result.error = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
-                           .arg(result.fileName,
-                                QCoreApplication::translate("BlockFile", "not a regular file"));
-        qCDebug(lcBlockFile) << "Can't open block-file" << result.fileName << "not a regular file";
+    if (refuseSpecialFile(result.fileName, &result.error))
         return result;
-    }
     QSaveFile file(result.fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         result.error = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")

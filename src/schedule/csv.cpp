@@ -1,10 +1,10 @@
 #include "schedule/csv.h"
 
+#include "core/fileutil.h"
 #include "core/textutil.h"
 #include "schedule/scheduleedit.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTextStream>
@@ -12,14 +12,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcCsv, "tolvane.schedule.csv")
 
-// QSaveFile renames its temporary file over the target: a device, pipe or socket of that name
-// (/dev/full, /dev/null when running as root) would be replaced by a plain file, and reading
-// one (to load or to append) would never end.
-bool isSpecialFile(const QString &filePath)
-{
-    const QFileInfo info(filePath);
-    return info.exists() && !info.isFile();
-}
 }
 
 Csv::Csv(QObject *parent) : QObject(parent) {}

@@ -18,6 +18,7 @@
 #include "schedule/scanplot.h"
 #include "schedule/stdblocks.h"
 #include "widgets/fileselectdialog.h"
+#include "widgets/stylesheet.h"
 
 Q_LOGGING_CATEGORY(lcScheduleLine, "tolvane.schedule.line")
 
@@ -221,16 +222,6 @@ OneBlocks *ScheduleEdit::currentBlocks() const
 }
 
 // ---- validation
-
-namespace {
-// Every edit re-checks the whole line, and a style sheet set again (even the same one) makes Qt
-// re-polish the widget: set it only when it changes.
-void setStyleSheetIfChanged(QWidget *w, const QString &sheet)
-{
-    if (w->styleSheet() != sheet)
-        w->setStyleSheet(sheet);
-}
-} // namespace
 
 void ScheduleEdit::mark(QWidget *w, Mark m)
 {
