@@ -112,8 +112,8 @@ Run runSchedule(Body &body, int lines)
     const bool trace = qEnvironmentVariableIntValue("BENCH_TRACE") == 1;
     cs << QObject::connect(exec, &Exec::executing, &loop, [&](int idx) {
         if (trace && measuring)
-            Figures::note(std::to_string(clock.elapsed()) + " ms line " + std::to_string(idx)
-                          + " shown as running");
+            Figures::note(std::to_string(clock.elapsed()) + " ms line " + std::to_string(idx) +
+                          " shown as running");
         if (idx == 1) {
             measuring = true;
             clock.start();
@@ -162,17 +162,17 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString keys = dir.filePath(QStringLiteral("keys"));
     const QString data = dir.filePath(QStringLiteral("data"));
-    if (!dir.isValid() || !QDir().mkpath(keys) || !QDir().mkpath(data)
-        || !writeFile(keys + QStringLiteral("/Belvin.key"), "bench-belvin\n")
-        || !writeFile(keys + QStringLiteral("/Kandor.key"), "bench-kandor\n")) {
+    if (!dir.isValid() || !QDir().mkpath(keys) || !QDir().mkpath(data) ||
+        !writeFile(keys + QStringLiteral("/Belvin.key"), "bench-belvin\n") ||
+        !writeFile(keys + QStringLiteral("/Kandor.key"), "bench-kandor\n")) {
         Figures::note("can't prepare the key folder");
         return 1;
     }
 
     Children children;
-    QProcess *relay = children.start(QStringLiteral(TOLVANE_ORVEL_RELAY),
-                                     {QStringLiteral("--port"), QStringLiteral("0"),
-                                      QStringLiteral("--keys"), keys});
+    QProcess *relay = children.start(
+        QStringLiteral(TOLVANE_ORVEL_RELAY),
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--keys"), keys});
     if (!relay) {
         Figures::note("orvel-relay did not start");
         return 1;
@@ -181,12 +181,14 @@ int main(int argc, char **argv)
     static const QRegularExpression listening(QStringLiteral("listening on [0-9.]+:(\\d+)"));
     QString relayLog;
     int port = 0;
-    waitFor([&] {
-        relayLog += QString::fromLocal8Bit(relay->readAllStandardError());
-        const QRegularExpressionMatch m = listening.match(relayLog);
-        port = m.hasMatch() ? m.captured(1).toInt() : 0;
-        return port > 0 || relay->state() == QProcess::NotRunning;
-    }, 10000);
+    waitFor(
+        [&] {
+            relayLog += QString::fromLocal8Bit(relay->readAllStandardError());
+            const QRegularExpressionMatch m = listening.match(relayLog);
+            port = m.hasMatch() ? m.captured(1).toInt() : 0;
+            return port > 0 || relay->state() == QProcess::NotRunning;
+        },
+        10000);
     if (port <= 0) {
         Figures::note("orvel-relay gave no port: " + relayLog.toStdString());
         return 1;
@@ -201,16 +203,15 @@ int main(int argc, char **argv)
 
     QString error;
     const QString q = QStringLiteral("\"%1\"");
-    if (!BenchEnv::loadTables(dir.path(),
-                              {QStringLiteral("ORVEL_IP 127.0.0.1"),
-                               QStringLiteral("ORVEL_PORT %1").arg(port),
-                               QStringLiteral("NAME_ON_ORVEL Belvin"),
-                               QStringLiteral("KEY_ON_ORVEL ") + q.arg(keys + QStringLiteral("/Belvin.key")),
-                               QStringLiteral("TARGET_NAME_ON_ORVEL Kandor"),
-                               QStringLiteral("CONNECT_TO_ORVEL 1"),
-                               QStringLiteral("CSV_FILE_LOCATION ") + q.arg(dir.path()),
-                               QStringLiteral("ROOT_DIR ") + q.arg(dir.path())},
-                              &error)) {
+    if (!BenchEnv::loadTables(
+            dir.path(),
+            {QStringLiteral("ORVEL_IP 127.0.0.1"), QStringLiteral("ORVEL_PORT %1").arg(port),
+             QStringLiteral("NAME_ON_ORVEL Belvin"),
+             QStringLiteral("KEY_ON_ORVEL ") + q.arg(keys + QStringLiteral("/Belvin.key")),
+             QStringLiteral("TARGET_NAME_ON_ORVEL Kandor"), QStringLiteral("CONNECT_TO_ORVEL 1"),
+             QStringLiteral("CSV_FILE_LOCATION ") + q.arg(dir.path()),
+             QStringLiteral("ROOT_DIR ") + q.arg(dir.path())},
+            &error)) {
         Figures::note(error.toStdString());
         return 1;
     }

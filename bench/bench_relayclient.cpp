@@ -69,8 +69,8 @@ double runOrvel(int lines, const QString &keyFile)
     orvel.connectToOrvel(); // closes
     feeder.wait();
     if (ns < 0) {
-        Figures::note("relay client: " + std::to_string(count) + " of " + std::to_string(lines)
-                      + " lines dispatched " + feeder.error());
+        Figures::note("relay client: " + std::to_string(count) + " of " + std::to_string(lines) +
+                      " lines dispatched " + feeder.error());
         return -1;
     }
     return double(ns) / 1e9;
@@ -105,8 +105,8 @@ double runBare(int lines)
     socket.close();
     feeder.wait();
     if (ns < 0) {
-        Figures::note("bare socket: " + std::to_string(count) + " of " + std::to_string(lines)
-                      + " lines read");
+        Figures::note("bare socket: " + std::to_string(count) + " of " + std::to_string(lines) +
+                      " lines read");
         return -1;
     }
     return double(ns) / 1e9;

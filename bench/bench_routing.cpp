@@ -19,9 +19,9 @@ struct Args
     std::string keyDir;
     int pairs = 100;
     int lineSize = 128;
-    int lines = 4000;         // per pair, throughput phase
-    int window = 32;          // lines in flight per pair, throughput phase
-    int probes = 20000;       // single lines, one at a time, for the latency
+    int lines = 4000;   // per pair, throughput phase
+    int window = 32;    // lines in flight per pair, throughput phase
+    int probes = 20000; // single lines, one at a time, for the latency
     int rounds = 3;
 };
 
@@ -30,7 +30,7 @@ bool parse(int argc, char **argv, Args &a)
     std::map<std::string, int *> ints = {
         {"--relay-port", &a.relayPort}, {"--redis-port", &a.redisPort}, {"--pairs", &a.pairs},
         {"--line-size", &a.lineSize},   {"--lines", &a.lines},          {"--window", &a.window},
-        {"--probes", &a.probes}, {"--rounds", &a.rounds}};
+        {"--probes", &a.probes},        {"--rounds", &a.rounds}};
     for (int i = 1; i < argc; ++i) {
         const std::string k = argv[i];
         if (i + 1 >= argc) {
@@ -53,8 +53,8 @@ bool parse(int argc, char **argv, Args &a)
             return false;
         }
     }
-    if (a.relayPort > 65535 || a.redisPort > 65535 || a.pairs < 1 || a.window < 1 || a.lines < 1
-        || a.probes < 1 || a.rounds < 1 || a.lineSize < 64) {
+    if (a.relayPort > 65535 || a.redisPort > 65535 || a.pairs < 1 || a.window < 1 || a.lines < 1 ||
+        a.probes < 1 || a.rounds < 1 || a.lineSize < 64) {
         Figures::note("bad option values");
         return false;
     }
@@ -103,8 +103,8 @@ bool runOnce(const Args &a, RouteLoad::Protocol proto, int round, Sample &out)
     }
     out.throughput.push_back(double(t.lines) / t.seconds);
     out.latencies.insert(out.latencies.end(), l.latenciesUs.begin(), l.latenciesUs.end());
-    Figures::note(std::string(what) + " round " + std::to_string(round) + ": "
-                  + std::to_string(int64_t(double(t.lines) / t.seconds)) + " lines/s");
+    Figures::note(std::string(what) + " round " + std::to_string(round) + ": " +
+                  std::to_string(int64_t(double(t.lines) / t.seconds)) + " lines/s");
     return true;
 }
 
@@ -141,8 +141,8 @@ int main(int argc, char **argv)
     }
     if (!ok)
         return 1;
-    Figures::note("pairs " + std::to_string(a.pairs) + ", line " + std::to_string(a.lineSize)
-                  + " bytes, window " + std::to_string(a.window) + "; latency: one line at a time");
+    Figures::note("pairs " + std::to_string(a.pairs) + ", line " + std::to_string(a.lineSize) +
+                  " bytes, window " + std::to_string(a.window) + "; latency: one line at a time");
     if (a.relayPort)
         report("relay_routing", relay);
     if (a.redisPort)

@@ -56,8 +56,8 @@ double loadIntoWindow(const QString &path, int lines)
     BenchEnv::waitIdle();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     if (body->schedule().size() != lines) {
-        Figures::note("the window holds " + std::to_string(body->schedule().size()) + " lines, not "
-                      + std::to_string(lines));
+        Figures::note("the window holds " + std::to_string(body->schedule().size()) +
+                      " lines, not " + std::to_string(lines));
         return -1;
     }
     body.reset();
@@ -131,12 +131,12 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     QString error;
-    if (!dir.isValid()
-        || !BenchEnv::loadTables(dir.path(),
-                                 {QStringLiteral("CONNECT_TO_ORVEL 0"),
-                                  QStringLiteral("CSV_FILE_LOCATION \"%1\"").arg(dir.path()),
-                                  QStringLiteral("ROOT_DIR \"%1\"").arg(dir.path())},
-                                 &error)) {
+    if (!dir.isValid() ||
+        !BenchEnv::loadTables(dir.path(),
+                              {QStringLiteral("CONNECT_TO_ORVEL 0"),
+                               QStringLiteral("CSV_FILE_LOCATION \"%1\"").arg(dir.path()),
+                               QStringLiteral("ROOT_DIR \"%1\"").arg(dir.path())},
+                              &error)) {
         Figures::note(error.toStdString());
         return 1;
     }

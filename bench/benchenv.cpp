@@ -54,7 +54,8 @@ bool BenchEnv::loadTables(const QString &dir, const QStringList &overrides, QStr
         *error = QStringLiteral("can't read back %1").arg(path);
         return false;
     }
-    if (!xrayDataBase.readDataFile(QStringLiteral(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"))) {
+    if (!xrayDataBase.readDataFile(
+            QStringLiteral(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"))) {
         *error = QStringLiteral("can't read the element table");
         return false;
     }

@@ -42,9 +42,9 @@ bool LineFeeder::start(std::string stream, const std::string &acceptName)
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
-        || ::listen(m_listen, 1) != 0
-        || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        ::listen(m_listen, 1) != 0 ||
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
         m_error = std::string("listen: ") + std::strerror(errno);
         return false;
     }

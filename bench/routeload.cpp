@@ -142,7 +142,8 @@ int RouteLoad::openSocket()
     addr.sin_port = htons(m_opt.port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        m_error = "connect to 127.0.0.1:" + std::to_string(m_opt.port) + ": " + std::strerror(errno);
+        m_error =
+            "connect to 127.0.0.1:" + std::to_string(m_opt.port) + ": " + std::strerror(errno);
         ::close(fd);
         return -1;
     }
@@ -179,7 +180,8 @@ bool RouteLoad::readLineBlocking(int fd, std::string &line)
         char c = 0;
         const ssize_t n = ::recv(fd, &c, 1, 0);
         if (n <= 0) {
-            m_error = "the server closed the connection" + (line.empty() ? "" : " after [" + line + "]");
+            m_error =
+                "the server closed the connection" + (line.empty() ? "" : " after [" + line + "]");
             return false;
         }
         if (c == '\n')
@@ -215,7 +217,8 @@ bool RouteLoad::loginRelay(Conn &c, const std::string &name)
 bool RouteLoad::subscribeRedis(Conn &c)
 {
     const std::string ch = receiverName(c.pair);
-    const std::string cmd = "*2\r\n$9\r\nSUBSCRIBE\r\n$" + std::to_string(ch.size()) + "\r\n" + ch + "\r\n";
+    const std::string cmd =
+        "*2\r\n$9\r\nSUBSCRIBE\r\n$" + std::to_string(ch.size()) + "\r\n" + ch + "\r\n";
     if (!writeAll(c.fd, cmd))
         return false;
     // The confirmation: "*3", "$9", "subscribe", the channel as a bulk string, ":1".
@@ -269,8 +272,8 @@ bool RouteLoad::connectAll()
         }
 
         // The same payload for both servers: relay header, marker, send time, padding.
-        std::string payload = senderName(p) + ">" + receiverName(p) + " " + marker
-                              + std::string(stampDigits, '0') + " ";
+        std::string payload = senderName(p) + ">" + receiverName(p) + " " + marker +
+                              std::string(stampDigits, '0') + " ";
         if (int(payload.size()) < m_opt.lineSize - 1)
             payload.append(size_t(m_opt.lineSize - 1) - payload.size(), 'x');
         std::string tmpl;
@@ -278,8 +281,8 @@ bool RouteLoad::connectAll()
             tmpl = payload + "\n";
         } else {
             const std::string ch = receiverName(p);
-            tmpl = "*3\r\n$7\r\nPUBLISH\r\n$" + std::to_string(ch.size()) + "\r\n" + ch + "\r\n$"
-                   + std::to_string(payload.size()) + "\r\n" + payload + "\r\n";
+            tmpl = "*3\r\n$7\r\nPUBLISH\r\n$" + std::to_string(ch.size()) + "\r\n" + ch + "\r\n$" +
+                   std::to_string(payload.size()) + "\r\n" + payload + "\r\n";
         }
         m_stampOffset = tmpl.find(marker) + marker.size();
         m_templates.push_back(std::move(tmpl));
@@ -312,7 +315,8 @@ void RouteLoad::updateInterest(Conn &c)
 bool RouteLoad::flush(Conn &c)
 {
     while (c.outPos < c.out.size()) {
-        const ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
         if (n > 0) {
             c.outPos += size_t(n);
             continue;
@@ -406,8 +410,8 @@ RouteLoad::Result RouteLoad::run(int linesPerPair, int window, bool keepLatencie
     int64_t last = start;
     while (received < total) {
         if (nowNs() > deadline) {
-            res.error = "time-out: " + std::to_string(received) + " of " + std::to_string(total)
-                        + " lines arrived";
+            res.error = "time-out: " + std::to_string(received) + " of " + std::to_string(total) +
+                        " lines arrived";
             return res;
         }
         const int n = ::epoll_wait(m_epoll, events.data(), int(events.size()), 1000);
@@ -432,8 +436,8 @@ RouteLoad::Result RouteLoad::run(int linesPerPair, int window, bool keepLatencie
                         // Redis confirms every PUBLISH with its receiver count; the relay
                         // only writes to a sender to refuse one of its lines.
                         if (m_opt.protocol == Protocol::Relay) {
-                            res.error = "the relay answered a sender: "
-                                        + std::string(buf, size_t(std::min<ssize_t>(got, 200)));
+                            res.error = "the relay answered a sender: " +
+                                        std::string(buf, size_t(std::min<ssize_t>(got, 200)));
                             return res;
                         }
                         continue;
@@ -522,7 +526,8 @@ RouteLoad::Result RouteLoad::probe(int count)
         if (m_opt.protocol == Protocol::Redis && k % 64 == 63) {
             for (Conn &c : m_conns) {
                 if (c.sender)
-                    while (::recv(c.fd, buf, sizeof buf, 0) > 0) {}
+                    while (::recv(c.fd, buf, sizeof buf, 0) > 0) {
+                    }
             }
         }
     }

@@ -20,9 +20,9 @@ public:
         Protocol protocol = Protocol::Relay;
         uint16_t port = 0;
         int pairs = 100;
-        int lineSize = 128;  // bytes of one line, line end included
-        std::string keyDir;  // relay only: the generator writes its nodes' key files there
-        std::string tag;     // distinguishes the node names of successive runs
+        int lineSize = 128; // bytes of one line, line end included
+        std::string keyDir; // relay only: the generator writes its nodes' key files there
+        std::string tag;    // distinguishes the node names of successive runs
         int timeoutMs = 120000;
     };
 

@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
 #include "core/configfile.h"
-#include "mainwindow/body.h"
 #include "core/optiontables.h"
 #include "elements/xraydatabase.h"
+#include "mainwindow/body.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

@@ -75,8 +75,8 @@ bool ConfigFile::readFileGuarded(const QString &path)
 
     // A device or pipe (INCLUDE /dev/zero) could be read for ever.
     if (isSpecialFile(path)) {
-        qCDebug(lcConfig).nospace() << "Can't open config file : " << path
-                                    << " (not a regular file)";
+        qCDebug(lcConfig).nospace()
+            << "Can't open config file : " << path << " (not a regular file)";
         return false;
     }
 
@@ -160,6 +160,6 @@ void ConfigFile::clear()
 void ConfigFile::add(const ConfigEntry &e)
 {
     m_entries.append(e);
-    m_byKey.insert(e.key, { e.firstValue, e.rest });
-    m_byUpperKey.insert(e.upperKey, { e.firstValue, e.rest });
+    m_byKey.insert(e.key, {e.firstValue, e.rest});
+    m_byUpperKey.insert(e.upperKey, {e.firstValue, e.rest});
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QList>
+#include <QLoggingCategory>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -11,10 +11,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcConfig)
 
 struct ConfigEntry
 {
-    QString key;        // as written; an option keeps its leading '-'
+    QString key; // as written; an option keeps its leading '-'
     QString upperKey;
     QString firstValue;
-    QString rest;       // everything after the key, still holding firstValue
+    QString rest; // everything after the key, still holding firstValue
     QString comment;
 };
 

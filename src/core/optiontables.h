@@ -9,10 +9,10 @@ class ConfigFile;
 struct CrystalEntry
 {
     QString name;
-    double d = 0;          // lattice spacing, Å
-    double minEnergy = 0;  // eV, exclusive
-    double maxEnergy = 0;  // eV, inclusive
-    QStringList names;     // aliases, then name last
+    double d = 0;         // lattice spacing, Å
+    double minEnergy = 0; // eV, exclusive
+    double maxEnergy = 0; // eV, inclusive
+    QStringList names;    // aliases, then name last
 };
 
 class ChoiceList
@@ -23,8 +23,7 @@ public:
 
     // Appends every label as a plain item. A template so that the core stays free of Qt
     // Widgets: the GUI passes its QComboBox.
-    template<class Combo>
-    void fillCombo(Combo *box) const
+    template <class Combo> void fillCombo(Combo *box) const
     {
         for (const QString &label : labels)
             box->addItem(label);

@@ -31,8 +31,9 @@ QStringView nextItem(QStringView line, QString &item)
         const qsizetype q = line.indexOf(quote, f + 1);
         if (q < 0) {
             qCDebug(lcTextUtil).noquote()
-                << QStringLiteral("In a line [%1] item is started from quote but not ended by quote")
-                           .arg(line);
+                << QStringLiteral(
+                       "In a line [%1] item is started from quote but not ended by quote")
+                       .arg(line);
             item = line.mid(f + 1).toString();
             return {};
         }
@@ -47,7 +48,7 @@ QStringView nextItem(QStringView line, QString &item)
     if (item.endsWith(quote)) {
         qCDebug(lcTextUtil).noquote()
             << QStringLiteral("In a line [%1] item is started from not quote but ended by quote")
-                       .arg(line);
+                   .arg(line);
     }
     return line.mid(w);
 }

@@ -21,19 +21,19 @@ class Units : public QObject
 public:
     explicit Units(QObject *parent = nullptr);
 
-    double dRef = 3.1355316;                  // reference lattice spacing, Å
+    double dRef = 3.1355316; // reference lattice spacing, Å
     double pi = 3.141592653589793;
-    double lightSpeed = 299792458.0;          // m/s
-    double hbar = 1.05457266e-34;             // J s
-    double h = 6.6260754426652935e-34;        // J s
-    double e = 1.60217733e-19;                // C
-    double me = 9.10938356e-31;               // kg
-    double eps0 = 8.85418782e-12;             // F/m
-    double hcEv = 12398.424360742056;         // eV Å
-    double hcKev = 12.398424360742055;        // keV Å
-    double hbar2mEv = 3.809986606798852;      // eV Å²
-    double hbar2mKev = 0.003809986606798852;  // keV Å²
-    double d = 3.13553;                       // current crystal's lattice spacing, Å
+    double lightSpeed = 299792458.0;         // m/s
+    double hbar = 1.05457266e-34;            // J s
+    double h = 6.6260754426652935e-34;       // J s
+    double e = 1.60217733e-19;               // C
+    double me = 9.10938356e-31;              // kg
+    double eps0 = 8.85418782e-12;            // F/m
+    double hcEv = 12398.424360742056;        // eV Å
+    double hcKev = 12.398424360742055;       // keV Å
+    double hbar2mEv = 3.809986606798852;     // eV Å²
+    double hbar2mKev = 0.003809986606798852; // keV Å²
+    double d = 3.13553;                      // current crystal's lattice spacing, Å
 
 public Q_SLOTS:
     void setD(double newD) { d = newD; }

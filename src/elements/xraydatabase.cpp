@@ -148,7 +148,8 @@ bool XrayDataBase::readDataFile(const QString &path)
                     continue;
                 const double e = number(fields.at(def.column));
                 if (e > 0)
-                    atom.edges[i] = {def.edge, e, QStringLiteral("%1 %2").arg(atom.symbol, def.edge)};
+                    atom.edges[i] = {def.edge, e,
+                                     QStringLiteral("%1 %2").arg(atom.symbol, def.edge)};
             }
             for (const EdgeDef &def : std::as_const(wDefs)) {
                 const int i = m_edgeNames.indexOf(def.edge);
@@ -160,8 +161,8 @@ bool XrayDataBase::readDataFile(const QString &path)
             }
             for (const LineDef &def : std::as_const(lineDefs)) {
                 const int i = m_edgeNames.indexOf(def.shell);
-                if (i < 0 || !hasColumn(fields, def.energyColumn)
-                    || !hasColumn(fields, def.rateColumn))
+                if (i < 0 || !hasColumn(fields, def.energyColumn) ||
+                    !hasColumn(fields, def.rateColumn))
                     continue;
                 const double e = number(fields.at(def.energyColumn));
                 const double rate = number(fields.at(def.rateColumn));
@@ -178,20 +179,21 @@ bool XrayDataBase::readDataFile(const QString &path)
                     continue;
                 const QStringList parts = cell.split(QLatin1Char('-'));
                 const QString &kind = parts.at(0);
-                if (parts.size() == 2 && (kind == QLatin1String("AE") || kind == QLatin1String("w"))) {
+                if (parts.size() == 2 &&
+                    (kind == QLatin1String("AE") || kind == QLatin1String("w"))) {
                     QList<EdgeDef> &defs = kind == QLatin1String("AE") ? aeDefs : wDefs;
-                    auto it = std::find_if(defs.begin(), defs.end(), [&](const EdgeDef &d) {
-                        return d.edge == parts.at(1);
-                    });
+                    auto it = std::find_if(defs.begin(), defs.end(),
+                                           [&](const EdgeDef &d) { return d.edge == parts.at(1); });
                     if (it != defs.end()) {
                         qCDebug(lcElements).noquote()
-                            << (kind == QLatin1String("AE") ? "Duplicate AE-def" : "Duplicate w-def")
+                            << (kind == QLatin1String("AE") ? "Duplicate AE-def"
+                                                            : "Duplicate w-def")
                             << parts.at(1) << it->column << k << where;
                     } else {
                         defs.append({parts.at(1), k});
                     }
-                } else if (parts.size() == 3
-                           && (kind == QLatin1String("E") || kind == QLatin1String("Rate"))) {
+                } else if (parts.size() == 3 &&
+                           (kind == QLatin1String("E") || kind == QLatin1String("Rate"))) {
                     const QString &shell = parts.at(1);
                     const QString &line = parts.at(2);
                     const bool energy = kind == QLatin1String("E");

@@ -32,11 +32,11 @@ struct aAtom
     QString symbol;
     int number = -1;
     double weight = -1;
-    double edgeE[5];  // K, L1, L2, L3, M1 in keV; -1 = none
+    double edgeE[5]; // K, L1, L2, L3, M1 in keV; -1 = none
     double coefC[5];
     double coefD[5];
-    double lineE[7];  // Ka2, Ka1, Kb, La2, La1, Lb1, Lb2 in keV; -1 = not in the file
-    QList<aEdge> edges;        // slot i = edge number i; slot 4 never filled
+    double lineE[7];    // Ka2, Ka1, Kb, La2, La1, Lb1, Lb2 in keV; -1 = not in the file
+    QList<aEdge> edges; // slot i = edge number i; slot 4 never filled
     QList<aYield> yields;
     QList<QList<aLine>> lines; // list i = lines whose shell has edge number i
 };

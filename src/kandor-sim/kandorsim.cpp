@@ -89,14 +89,16 @@ KandorSim::KandorSim(const KandorSimOptions &options, QObject *parent)
     });
     connect(m_reconnect, &QTimer::timeout, this, &KandorSim::connectToRelay);
 
-    connect(m_energyTimer, &QTimer::timeout, this, [this] { sendEvent(QStringLiteral("EvMovingCurTh 0")); });
+    connect(m_energyTimer, &QTimer::timeout, this,
+            [this] { sendEvent(QStringLiteral("EvMovingCurTh 0")); });
     connect(m_holderTimer, &QTimer::timeout, this, [this] {
         if (m_opt.failHolderSet && m_holder == m_opt.failHolder)
             sendEvent(QStringLiteral("EvErrChangerMove Sample holder [%1] could not be reached")
                           .arg(m_holder));
         sendEvent(QStringLiteral("EvChangerMoving 0"));
     });
-    connect(m_darkTimer, &QTimer::timeout, this, [this] { sendEvent(QStringLiteral("EvEndDarkMeas")); });
+    connect(m_darkTimer, &QTimer::timeout, this,
+            [this] { sendEvent(QStringLiteral("EvEndDarkMeas")); });
     connect(m_measTimer, &QTimer::timeout, this, &KandorSim::finishMeasurement);
 }
 
@@ -139,7 +141,7 @@ int KandorSim::scaledMs(double seconds) const
     if (!(ms > 0))
         return 0;
     return ms >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                          : int(std::lround(ms));
+                                                         : int(std::lround(ms));
 }
 
 // ---- link ------------------------------------------------------------------------------------
@@ -201,7 +203,9 @@ void KandorSim::handleLine(const QByteArray &line)
             m_link = LinkState::LoggedIn;
             m_wasLoggedIn = true;
             log(tr("Logged in to the relay at %1:%2 as %3")
-                    .arg(m_opt.host).arg(m_opt.port).arg(m_opt.name));
+                    .arg(m_opt.host)
+                    .arg(m_opt.port)
+                    .arg(m_opt.name));
             emit loggedIn();
         } else {
             log(tr("The relay refused the login: %1").arg(text.left(200)));
@@ -279,8 +283,8 @@ void KandorSim::handleCommand(const AMsg &m)
         sendEvent(e);
 
     if (m_opt.remoteErrorAfter > 0 && m_commands == m_opt.remoteErrorAfter)
-        sendEvent(QStringLiteral("EvErrRemote Simulated remote error after command %1")
-                      .arg(m_commands));
+        sendEvent(
+            QStringLiteral("EvErrRemote Simulated remote error after command %1").arg(m_commands));
     if (m_opt.dropAfter > 0 && m_commands == m_opt.dropAfter) {
         log(tr("Dropping the relay connection after command %1").arg(m_commands));
         m_socket->disconnectFromHost();
@@ -307,7 +311,8 @@ QString KandorSim::execute(const QString &cmd, const QStringList &p, const QStri
             log(tr("Measurement stopped"));
             // A measurement told to never end stays silent; any other reports its end.
             if (m_measurements != m_opt.neverEnd)
-                sendEvent(m_measuringQuick ? QStringLiteral("EvEndQMeas") : QStringLiteral("EvEndMeas"));
+                sendEvent(m_measuringQuick ? QStringLiteral("EvEndQMeas")
+                                           : QStringLiteral("EvEndMeas"));
         }
     } else if (cmd == QLatin1String("RemoteOn")) {
     } else if (cmd == QLatin1String("SelectAtom")) {
@@ -365,9 +370,9 @@ QString KandorSim::execute(const QString &cmd, const QStringList &p, const QStri
         m_useStdSet = false;
     } else if (cmd == QLatin1String("SetBlock")) {
         double s = 0, e = 0, t = 0, pts = 0;
-        if (!toInt(first, i) || i < 0 || i >= m_userBlocks.size() || !toReal(p.value(1), s)
-            || !toReal(p.value(2), e) || !toReal(p.value(4), t) || t < 0
-            || !toReal(p.value(5), pts) || pts < 1 || pts > 1e6)
+        if (!toInt(first, i) || i < 0 || i >= m_userBlocks.size() || !toReal(p.value(1), s) ||
+            !toReal(p.value(2), e) || !toReal(p.value(4), t) || t < 0 || !toReal(p.value(5), pts) ||
+            pts < 1 || pts > 1e6)
             return bad(tr("a block number below the block count, start, end, 0, time, points"));
         m_userBlocks[i] = SimBlock{toEv(s, m_blockUnit), toEv(e, m_blockUnit), int(pts), t};
         m_useStdSet = false;

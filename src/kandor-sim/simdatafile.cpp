@@ -51,8 +51,7 @@ double SimDataFile::mu(double e, double e0)
     return 0.3 + 1.2 * step * (1 + fine);
 }
 
-bool SimDataFile::write(const QString &dir, const SimMeasurement &m, QString &path,
-                        QString &error)
+bool SimDataFile::write(const QString &dir, const SimMeasurement &m, QString &path, QString &error)
 {
     const QString base = baseName(m.givenName);
     QFile file;
@@ -75,9 +74,8 @@ bool SimDataFile::write(const QString &dir, const SimMeasurement &m, QString &pa
     out << "# Kandor-sim simulated XAFS data\n";
     out << "# Date: " << QDateTime::currentDateTime().toString(Qt::ISODate) << '\n';
     out << "# File name given: " << m.givenName << '\n';
-    out << "# Element: " << (m.symbol.isEmpty() ? QStringLiteral("?") : m.symbol)
-        << " (Z " << m.atom << ")  Edge: "
-        << (m.edge >= 0 && m.edge < 4 ? edgeLabels[m.edge] : "?")
+    out << "# Element: " << (m.symbol.isEmpty() ? QStringLiteral("?") : m.symbol) << " (Z "
+        << m.atom << ")  Edge: " << (m.edge >= 0 && m.edge < 4 ? edgeLabels[m.edge] : "?")
         << "  Edge energy (eV): " << m.edgeEv << '\n';
     out << "# Comment: " << m.comment << '\n';
     out << "# Mode: " << (m.quick ? "Quick" : "Step") << "  MeasMode: " << m.measMode

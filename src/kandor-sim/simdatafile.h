@@ -15,20 +15,20 @@ struct SimBlock
 // What the node was told for one measurement.
 struct SimMeasurement
 {
-    int atom = 0;           // atomic number; 0 = none selected
-    QString symbol;         // empty when the element table does not know the atom
-    int edge = 0;           // 0..3: K, L1, L2, L3
+    int atom = 0;   // atomic number; 0 = none selected
+    QString symbol; // empty when the element table does not know the atom
+    int edge = 0;   // 0..3: K, L1, L2, L3
     double edgeEv = 0;
     bool quick = false;
     int measMode = 0;
-    int measType = 0;       // standard set selected by SelectXafsMeasType; -1 = user blocks
+    int measType = 0; // standard set selected by SelectXafsMeasType; -1 = user blocks
     QString comment;
-    QString givenName;      // the file name as received
+    QString givenName; // the file name as received
     QList<SimBlock> blocks;
-    QList<double> times;    // as set by SetMeasTime
+    QList<double> times; // as set by SetMeasTime
     double darkTime = 0;
     int darkMode = 0;
-    double quickTime = 0;   // seconds, quick scans only
+    double quickTime = 0; // seconds, quick scans only
 };
 
 // Writes the simulated data file of one measurement into a folder. Only the file-name part of

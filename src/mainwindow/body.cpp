@@ -691,7 +691,8 @@ void Body::noticedExecFinished(bool ok)
 {
     const int n = ui->CurrentNo->text().toInt();
     if (n >= 1 && n <= ss.size())
-        setStyleSheetIfChanged(ss.at(n - 1), ok && !operatorStopping ? lineFinishedStyle : lineFailedStyle);
+        setStyleSheetIfChanged(ss.at(n - 1),
+                               ok && !operatorStopping ? lineFinishedStyle : lineFailedStyle);
     ui->CurrentNo->setText(QStringLiteral("-"));
 }
 

@@ -7,7 +7,7 @@
 namespace {
 // A key file is a few short lines; anything larger is not one.
 constexpr qint64 maxKeyFileBytes = 1 << 20;
-}
+} // namespace
 
 bool KeyFile::read(const QString &path)
 {

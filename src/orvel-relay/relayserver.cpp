@@ -120,8 +120,8 @@ void RelayServer::acceptConnections()
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *peer = new Peer;
         peer->socket = socket;
-        peer->address = QStringLiteral("%1:%2").arg(socket->peerAddress().toString())
-                            .arg(socket->peerPort());
+        peer->address =
+            QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
         peer->challenge = qint32(QRandomGenerator::system()->generate());
         peer->loginTimer = new QTimer(socket);
         peer->loginTimer->setSingleShot(true);
@@ -178,8 +178,7 @@ void RelayServer::handleLogin(Peer &peer, const QByteArray &line)
         return;
     }
     if (!isValidNodeName(name)) {
-        refuseLogin(peer, shown,
-                    tr("Node names are letters, digits, '_' and '-' only"),
+        refuseLogin(peer, shown, tr("Node names are letters, digits, '_' and '-' only"),
                     tr("invalid node name [%1]").arg(shown));
         return;
     }
@@ -200,8 +199,8 @@ void RelayServer::handleLogin(Peer &peer, const QByteArray &line)
     }
     const QString expected = keys.keyFor(peer.challenge);
     // An empty key (empty line in the key file) would let anyone in who knows the name.
-    if (expected.isEmpty()
-        || !KeyFile::equalConstantTime(line.mid(blank + 1), expected.toLatin1())) {
+    if (expected.isEmpty() ||
+        !KeyFile::equalConstantTime(line.mid(blank + 1), expected.toLatin1())) {
         refuseLogin(peer, shown, tr("Key refused"), tr("wrong key for node %1").arg(name));
         return;
     }
@@ -245,8 +244,9 @@ void RelayServer::handleLine(Peer &peer, const QByteArray &line)
         log(tr("node %1 sent a line as [%2]; not delivered").arg(peer.name, printable(from, 64)));
         sendText(peer.socket,
                  composeText(systemName, peer.name,
-                             QStringLiteral("@%1 Er: %2").arg(messageName(body),
-                                 tr("A node can only send as itself (%1)").arg(peer.name))));
+                             QStringLiteral("@%1 Er: %2")
+                                 .arg(messageName(body),
+                                      tr("A node can only send as itself (%1)").arg(peer.name))));
         return;
     }
     if (toNode == systemName) {
@@ -257,8 +257,9 @@ void RelayServer::handleLine(Peer &peer, const QByteArray &line)
     if (!dest) {
         sendText(peer.socket,
                  composeText(systemName, from,
-                             QStringLiteral("@%1 Er: %2").arg(messageName(body),
-                                 tr("Node %1 is not connected").arg(printable(toNode, 64)))));
+                             QStringLiteral("@%1 Er: %2")
+                                 .arg(messageName(body),
+                                      tr("Node %1 is not connected").arg(printable(toNode, 64)))));
         return;
     }
     if (m_verbose)
@@ -310,7 +311,8 @@ void RelayServer::handleSystem(Peer &peer, const QString &text)
     } else {
         answer = tr("Er: Unknown command [%1]").arg(m.msg);
     }
-    const QString body = answer.isEmpty() ? u'@' + m.msg : QStringLiteral("@%1 %2").arg(m.msg, answer);
+    const QString body =
+        answer.isEmpty() ? u'@' + m.msg : QStringLiteral("@%1 %2").arg(m.msg, answer);
     sendText(peer.socket, composeText(systemName, m.from, body));
 }
 
@@ -350,7 +352,10 @@ void RelayServer::dropPeer(QTcpSocket *socket, const QString &why)
     socket->disconnect(this);
     // Let the last line (a refusal) go out, but not for ever.
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(closeGraceMs, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    QTimer::singleShot(closeGraceMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     socket->disconnectFromHost();
 }
 

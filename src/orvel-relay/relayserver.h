@@ -42,7 +42,7 @@ private:
     struct Peer
     {
         QTcpSocket *socket = nullptr;
-        QString name;       // set once logged in
+        QString name; // set once logged in
         QString address;
         qint32 challenge = 0;
         bool loggedIn = false;
@@ -69,7 +69,7 @@ private:
     bool m_verbose = false;
     int m_loginTimeoutMs = 10000;
     qint64 m_maxLineLength = 1 << 20;
-    QHash<QTcpSocket *, Peer *> m_peers; // owned
+    QHash<QTcpSocket *, Peer *> m_peers;           // owned
     QHash<QString, QTcpSocket *> m_nodes;          // logged-in node name -> connection
     QHash<QString, QSet<QString>> m_subscribers;   // node -> nodes that follow its events
     QHash<QString, QSet<QString>> m_subscriptions; // follower -> nodes it follows

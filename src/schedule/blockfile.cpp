@@ -88,8 +88,9 @@ bool refuseSpecialFile(const QString &fileName, QString *reason)
     if (!isSpecialFile(fileName))
         return false;
     if (reason)
-        *reason = QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
-                      .arg(fileName, QCoreApplication::translate("BlockFile", "not a regular file"));
+        *reason =
+            QCoreApplication::translate("BlockFile", "Can't open block-file %1: %2")
+                .arg(fileName, QCoreApplication::translate("BlockFile", "not a regular file"));
     qCDebug(lcBlockFile) << "Can't open block-file" << fileName << "not a regular file";
     return true;
 }

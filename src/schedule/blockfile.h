@@ -24,18 +24,18 @@ public:
     struct ReadResult
     {
         bool ok = false;
-        QString error;         // why the file could not be read
-        bool hasUnit = false;  // a valid "U" line was there
-        int unit = 0;          // display unit 0 eV, 1 keV, 2 A, 3 deg
+        QString error;        // why the file could not be read
+        bool hasUnit = false; // a valid "U" line was there
+        int unit = 0;         // display unit 0 eV, 1 keV, 2 A, 3 deg
         SetData quick;
         SetData step;
-        QStringList messages;  // what was done with values the line cannot take
+        QStringList messages; // what was done with values the line cannot take
     };
 
     // One block set to write: nodes 0 .. count in eV, points and times of blocks 0 .. count-1.
     struct SetRows
     {
-        int unit = 0;          // positions are written in this unit
+        int unit = 0; // positions are written in this unit
         QList<double> nodesEv;
         QList<int> points;
         QList<double> times;
@@ -43,19 +43,19 @@ public:
 
     struct Content
     {
-        int shownBlocks = 0;   // "N": the Blocks spin box
-        int unit = 0;          // "U": the BlockUnit index
-        SetRows shown;         // the set of the scan type shown, with the MeasTimes times
-        int quickCount = 1;    // kept counts of the scan types
-        SetRows quick;         // with the kept quick-scan times
+        int shownBlocks = 0; // "N": the Blocks spin box
+        int unit = 0;        // "U": the BlockUnit index
+        SetRows shown;       // the set of the scan type shown, with the MeasTimes times
+        int quickCount = 1;  // kept counts of the scan types
+        SetRows quick;       // with the kept quick-scan times
         int stepCount = 4;
-        SetRows step;          // with the kept step-scan times
+        SetRows step; // with the kept step-scan times
     };
 
     struct WriteResult
     {
         bool ok = false;
-        QString fileName;      // the path written: ".prm" added when the name had no suffix
+        QString fileName; // the path written: ".prm" added when the name had no suffix
         QString error;
     };
 

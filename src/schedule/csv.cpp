@@ -14,7 +14,10 @@ Q_LOGGING_CATEGORY(lcCsv, "tolvane.schedule.csv")
 
 }
 
-Csv::Csv(QObject *parent) : QObject(parent) {}
+Csv::Csv(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void Csv::writeHeader(QTextStream &out)
 {

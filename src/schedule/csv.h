@@ -36,7 +36,7 @@ public slots:
     bool readCsv(const QString &filePath, QList<ScheduleEdit *> &ses);
 
 private:
-    bool saveFile(const QString &filePath, const QByteArray &head,
-                  const QList<ScheduleEdit *> &ses, bool append);
+    bool saveFile(const QString &filePath, const QByteArray &head, const QList<ScheduleEdit *> &ses,
+                  bool append);
     void fail(const QString &msg);
 };

@@ -12,7 +12,8 @@ namespace {
 constexpr int fieldMaxHeight = 20;
 }
 
-OneBlock::OneBlock(QWidget *parent, int kind) : QFrame(parent)
+OneBlock::OneBlock(QWidget *parent, int kind)
+    : QFrame(parent)
 {
     setWindowTitle(tr("One Block"));
 
@@ -34,19 +35,19 @@ OneBlock::OneBlock(QWidget *parent, int kind) : QFrame(parent)
     m_points->setObjectName(QStringLiteral("Points"));
     m_delta = new QLineEdit(this);
     m_delta->setObjectName(QStringLiteral("Delta"));
-    for (QLineEdit *e : { m_startPos, m_points, m_delta })
+    for (QLineEdit *e : {m_startPos, m_points, m_delta})
         e->setMaximumHeight(fieldMaxHeight);
 
-    m_startPos->setToolTip(tr(
-        "<html><head/><body><p>Start(End) position of a node.</p><p>The value can be either "
-        "absorute one or relative one to the absorption edge.</p><p>The relative value is "
-        "anoted by 'R' like 'R-100', 'R+100', and 'R1000'.</p><p>The description 'R+' and 'R' "
-        "mean the same.</p></body></html>"));
-    const QString stepsHelp = tr(
-        "<html><head/><body><p>'Steps' is the number of the points in the node, while 'Delta' "
-        "is diffrence between two sequential steps in the node.</p><p>When one of them is "
-        "given, the other is fixed by &quot;Delta = ( End - Start ) / Steps&quot; or "
-        "&quot;Steps = (End - Start) / Delta&quot;.</p>");
+    m_startPos->setToolTip(
+        tr("<html><head/><body><p>Start(End) position of a node.</p><p>The value can be either "
+           "absorute one or relative one to the absorption edge.</p><p>The relative value is "
+           "anoted by 'R' like 'R-100', 'R+100', and 'R1000'.</p><p>The description 'R+' and 'R' "
+           "mean the same.</p></body></html>"));
+    const QString stepsHelp =
+        tr("<html><head/><body><p>'Steps' is the number of the points in the node, while 'Delta' "
+           "is diffrence between two sequential steps in the node.</p><p>When one of them is "
+           "given, the other is fixed by &quot;Delta = ( End - Start ) / Steps&quot; or "
+           "&quot;Steps = (End - Start) / Delta&quot;.</p>");
     m_points->setToolTip(stepsHelp + QStringLiteral("<p><br/></p></body></html>"));
     m_delta->setToolTip(stepsHelp + QStringLiteral("</body></html>"));
 

@@ -36,7 +36,8 @@ double copperKEdgeEv()
 }
 } // namespace
 
-OneBlocks::OneBlocks(QWidget *parent) : QFrame(parent)
+OneBlocks::OneBlocks(QWidget *parent)
+    : QFrame(parent)
 {
     m_layout = new QGridLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

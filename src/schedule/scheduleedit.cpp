@@ -61,7 +61,8 @@ BlockFile::SetRows rowsOf(const OneBlocks &set, int count, const QString &times)
 } // namespace
 
 ScheduleEdit::ScheduleEdit(QWidget *parent)
-    : QFrame(parent), ui(new Ui::ScheduleEdit)
+    : QFrame(parent)
+    , ui(new Ui::ScheduleEdit)
 {
     ui->setupUi(this);
 
@@ -120,8 +121,7 @@ ScheduleEdit::ScheduleEdit(QWidget *parent)
     // A file dialog weighs about as much as the rest of the line: it is made when first
     // opened, preselecting the name the field held when the line was made.
     m_initialBlockFile = ui->BlockDefFile->text();
-    connect(ui->BlockDefFileSelect, &QPushButton::clicked, this,
-            &ScheduleEdit::selectBlockDefFile);
+    connect(ui->BlockDefFileSelect, &QPushButton::clicked, this, &ScheduleEdit::selectBlockDefFile);
     connect(ui->BlockDefFileSave, &QPushButton::clicked, this, &ScheduleEdit::saveBlockDefFile);
 
     newTargetSelected();
@@ -393,9 +393,7 @@ void ScheduleEdit::newScanTypeSelected(int idx)
     }
 }
 
-void ScheduleEdit::newMeasModeSelected(int)
-{
-}
+void ScheduleEdit::newMeasModeSelected(int) {}
 
 void ScheduleEdit::newRequestedBlocks(int val)
 {
@@ -483,10 +481,9 @@ QStringList ScheduleEdit::toStringList() const
       << ui->RefSample->text() << ui->DataFile->text();
     f << targetAtom().symbol;
     f << xrayDataBase.edgeNames().value(edgeNo());
-    f << ui->MeasDark->currentText() << ui->Tuning->currentText()
-      << ui->MonoCrystal->currentText() << ui->ScanType->currentText()
-      << ui->MeasMode->currentText() << ui->BlockDefType->currentText()
-      << ui->StdBlockType->currentText();
+    f << ui->MeasDark->currentText() << ui->Tuning->currentText() << ui->MonoCrystal->currentText()
+      << ui->ScanType->currentText() << ui->MeasMode->currentText()
+      << ui->BlockDefType->currentText() << ui->StdBlockType->currentText();
     f << ui->BlockDefFile->text() << ui->MeasTimes->text();
     const int n = ui->Blocks->value();
     f << QString::number(n) << ui->BlockUnit->currentText();
@@ -518,14 +515,16 @@ bool ScheduleEdit::fromStringList(const QStringList &fields)
         ui->TargetCore->setText(at(7));
     newTargetSelected();
 
-    const struct {
+    const struct
+    {
         int pos;
         QComboBox *box;
         const ChoiceList *choices;
-    } combos[] = {{8, ui->MeasDark, &darkChoices},      {9, ui->Tuning, &tuneChoices},
-                  {10, ui->MonoCrystal, nullptr},       {11, ui->ScanType, &scanTypeChoices},
-                  {12, ui->MeasMode, &measModeChoices}, {13, ui->BlockDefType, &blockSetupChoices},
-                  {14, ui->StdBlockType, &stdTypeChoices}};
+    } combos[] = {
+        {8, ui->MeasDark, &darkChoices},        {9, ui->Tuning, &tuneChoices},
+        {10, ui->MonoCrystal, nullptr},         {11, ui->ScanType, &scanTypeChoices},
+        {12, ui->MeasMode, &measModeChoices},   {13, ui->BlockDefType, &blockSetupChoices},
+        {14, ui->StdBlockType, &stdTypeChoices}};
     for (const auto &c : combos) {
         if (!has(c.pos))
             continue;
@@ -654,7 +653,7 @@ bool ScheduleEdit::loadBlockFile(const QString &fname)
     case BlockFile::Kind9809::Yes:
         readBlockFrom9809(fname);
         return blockFileFailed(
-                tr("%1 is a 9809 data file; no blocks are read from it.").arg(fname));
+            tr("%1 is a 9809 data file; no blocks are read from it.").arg(fname));
     case BlockFile::Kind9809::No:
         break;
     }
@@ -673,7 +672,8 @@ bool ScheduleEdit::saveBlockFile(const QString &fname)
     // spin box and MeasTimes hold what the operator sees, so those are written. The set not
     // shown is written with the count it will show when its scan type is chosen.
     c.quickCount = quickShown ? ui->Blocks->value() : m_quickCount;
-    c.quick = rowsOf(*m_quickBlocks, c.quickCount, quickShown ? ui->MeasTimes->text() : m_quickTimes);
+    c.quick =
+        rowsOf(*m_quickBlocks, c.quickCount, quickShown ? ui->MeasTimes->text() : m_quickTimes);
     c.stepCount = stepShown ? ui->Blocks->value() : m_stepCount;
     c.step = rowsOf(*m_stepBlocks, c.stepCount, stepShown ? ui->MeasTimes->text() : m_stepTimes);
 

@@ -2,7 +2,8 @@
 
 #include <QDir>
 
-FileSelectDialog::FileSelectDialog(QWidget *parent) : QFileDialog(parent)
+FileSelectDialog::FileSelectDialog(QWidget *parent)
+    : QFileDialog(parent)
 {
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);

@@ -53,15 +53,14 @@ QString TstConfigFile::write(const QString &name, const QByteArray &content)
 void TstConfigFile::lookups()
 {
     ConfigFile cfg;
-    QVERIFY(cfg.readFile(write(u"lookups.cfg"_s,
-                               "orvel_ip 10.1.2.3\n"
-                               "ORVEL_IP 10.1.2.4\n"
-                               "NAME_ON_ORVEL\n"
-                               "Crystal Si111 3.1356 5000 20000\n"
-                               "\n"
-                               "crystal Si311 1.6375 20000 40000\n"
-                               "   \t  \n"
-                               "Mixed V\n")));
+    QVERIFY(cfg.readFile(write(u"lookups.cfg"_s, "orvel_ip 10.1.2.3\n"
+                                                 "ORVEL_IP 10.1.2.4\n"
+                                                 "NAME_ON_ORVEL\n"
+                                                 "Crystal Si111 3.1356 5000 20000\n"
+                                                 "\n"
+                                                 "crystal Si311 1.6375 20000 40000\n"
+                                                 "   \t  \n"
+                                                 "Mixed V\n")));
 
     QCOMPARE(cfg.value(u"ORVEL_IP"_s, u"localhost"_s), u"10.1.2.4"_s);
     QCOMPARE(cfg.value(u"Orvel_Ip"_s), u"10.1.2.4"_s);
@@ -69,8 +68,8 @@ void TstConfigFile::lookups()
     QCOMPARE(cfg.value(u"NAME_ON_ORVEL"_s, u"Belvin"_s), QString());
     QCOMPARE(cfg.value(u"TARGET_NAME_ON_ORVEL"_s, u"Kandor"_s), u"Kandor"_s);
     QCOMPARE(cfg.values(u"Crystal"_s),
-             (QStringList{ u" Si111 3.1356 5000 20000"_s, u" Si311 1.6375 20000 40000"_s }));
-    QCOMPARE(cfg.values(u"ORVEL_IP"_s), (QStringList{ u" 10.1.2.3"_s, u" 10.1.2.4"_s }));
+             (QStringList{u" Si111 3.1356 5000 20000"_s, u" Si311 1.6375 20000 40000"_s}));
+    QCOMPARE(cfg.values(u"ORVEL_IP"_s), (QStringList{u" 10.1.2.3"_s, u" 10.1.2.4"_s}));
     QVERIFY(cfg.values(u"nothing"_s).isEmpty());
 
     // Exact-key lookups are case-sensitive.
@@ -103,9 +102,9 @@ void TstConfigFile::quotedValuesAndComments()
     QCOMPARE(cfg.value(u"ROOT_DIR"_s), u"C:/beam data"_s);
     QCOMPARE(cfg.value(u"KEY_ON_ORVEL"_s), u"keys/#1.key"_s);
     QCOMPARE(cfg.value(u"two words"_s), u"v1"_s);
-    QCOMPARE(cfg.values(u"two words"_s), QStringList{ u" v1 v2   "_s });
+    QCOMPARE(cfg.values(u"two words"_s), QStringList{u" v1 v2   "_s});
     QCOMPARE(cfg.values(u"INIT_CMDS_ON_CONNECTED_TO_TARGET"_s),
-             QStringList{ u" Kandor.remote A B"_s });
+             QStringList{u" Kandor.remote A B"_s});
 }
 
 void TstConfigFile::commentBlocks()
@@ -116,27 +115,29 @@ void TstConfigFile::commentBlocks()
                                "BEFORE 1\n"
                                "%comment 1\n"
                                "INSIDE 1\n"
-                               "INCLUDE " + inc.toUtf8() + "\n"
-                               "%COMMENT 1\n"  // blocks do not nest
-                               "INSIDE 2\n"
-                               "%COMMENT 0\n"  // ends the block and is kept
-                               "AFTER 1\n"
-                               "%COMMENT x\n"  // not a number: counts as 0
-                               "AFTER 2\n"
-                               "%COMMENT 1\n"
-                               "LEFT_OPEN 1\n")));
+                               "INCLUDE " +
+                                   inc.toUtf8() +
+                                   "\n"
+                                   "%COMMENT 1\n" // blocks do not nest
+                                   "INSIDE 2\n"
+                                   "%COMMENT 0\n" // ends the block and is kept
+                                   "AFTER 1\n"
+                                   "%COMMENT x\n" // not a number: counts as 0
+                                   "AFTER 2\n"
+                                   "%COMMENT 1\n"
+                                   "LEFT_OPEN 1\n")));
     QVERIFY(!cfg.hasKey(u"INSIDE"_s));
     QVERIFY(!cfg.hasKey(u"HIDDEN"_s));
     QVERIFY(!cfg.hasKey(u"LEFT_OPEN"_s));
     QCOMPARE(cfg.value(u"BEFORE"_s), u"1"_s);
     QCOMPARE(cfg.value(u"AFTER"_s), u"2"_s);
-    QCOMPARE(cfg.values(u"%COMMENT"_s), (QStringList{ u" 0"_s, u" x"_s }));
+    QCOMPARE(cfg.values(u"%COMMENT"_s), (QStringList{u" 0"_s, u" x"_s}));
 
     // A block left open at the end of an included file ends with that file.
     const QString open = write(u"open-block.cfg"_s, "%COMMENT 1\nGONE 1\n");
     ConfigFile cfg2;
-    QVERIFY(cfg2.readFile(write(u"includes-open.cfg"_s,
-                                "INCLUDE " + open.toUtf8() + "\nSEEN 1\n")));
+    QVERIFY(
+        cfg2.readFile(write(u"includes-open.cfg"_s, "INCLUDE " + open.toUtf8() + "\nSEEN 1\n")));
     QVERIFY(!cfg2.hasKey(u"GONE"_s));
     QVERIFY(cfg2.hasKey(u"SEEN"_s));
 }
@@ -145,17 +146,18 @@ void TstConfigFile::includeInTheMiddle()
 {
     write(u"other.cfg"_s, "FROM_OTHER 1\nSHARED other\nLATE other\n");
     ConfigFile cfg;
-    QVERIFY(cfg.readFile(write(u"main.cfg"_s,
-                               "SHARED main\n"
-                               "INCLUDE \"" + m_dir.filePath(u"other.cfg"_s).toUtf8() + "\"\n"
-                               "LATE main\n")));
+    QVERIFY(cfg.readFile(write(u"main.cfg"_s, "SHARED main\n"
+                                              "INCLUDE \"" +
+                                                  m_dir.filePath(u"other.cfg"_s).toUtf8() +
+                                                  "\"\n"
+                                                  "LATE main\n")));
     QCOMPARE(cfg.value(u"SHARED"_s), u"other"_s);
     QCOMPARE(cfg.value(u"LATE"_s), u"main"_s);
     QStringList keys;
     for (const ConfigEntry &e : cfg.entries())
         keys << e.key + e.rest;
-    QCOMPARE(keys, (QStringList{ u"SHARED main"_s, u"FROM_OTHER 1"_s, u"SHARED other"_s,
-                                 u"LATE other"_s, u"LATE main"_s }));
+    QCOMPARE(keys, (QStringList{u"SHARED main"_s, u"FROM_OTHER 1"_s, u"SHARED other"_s,
+                                u"LATE other"_s, u"LATE main"_s}));
 }
 
 void TstConfigFile::includeTwiceIsNoCycle()
@@ -163,11 +165,12 @@ void TstConfigFile::includeTwiceIsNoCycle()
     // The same file at two places is legitimate; only a file being read is refused.
     const QString part = write(u"part.cfg"_s, "ITEM x\n");
     ConfigFile cfg;
-    QVERIFY(cfg.readFile(write(u"twice.cfg"_s,
-                               "INCLUDE " + part.toUtf8() + "\n"
-                               "MIDDLE 1\n"
-                               "include " + part.toUtf8() + "\n")));
-    QCOMPARE(cfg.values(u"ITEM"_s), (QStringList{ u" x"_s, u" x"_s }));
+    QVERIFY(cfg.readFile(write(u"twice.cfg"_s, "INCLUDE " + part.toUtf8() +
+                                                   "\n"
+                                                   "MIDDLE 1\n"
+                                                   "include " +
+                                                   part.toUtf8() + "\n")));
+    QCOMPARE(cfg.values(u"ITEM"_s), (QStringList{u" x"_s, u" x"_s}));
     QCOMPARE(cfg.entries().size(), 3);
 
     // And a file may be read again by a later call.
@@ -215,13 +218,15 @@ void TstConfigFile::missingFile()
     // A missing or empty INCLUDE is skipped and reading goes on.
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Can't open config file"_s));
     QTest::ignoreMessage(QtDebugMsg, u"Can't open config file : \"\""_s.toLatin1().constData());
-    QVERIFY(cfg.readFile(write(u"bad-include.cfg"_s,
-                               "A 1\nINCLUDE " + missing.toUtf8() + "\nINCLUDE\nB 1\n")));
+    QVERIFY(cfg.readFile(
+        write(u"bad-include.cfg"_s, "A 1\nINCLUDE " + missing.toUtf8() + "\nINCLUDE\nB 1\n")));
     QCOMPARE(cfg.entries().size(), 2);
 
     // Neither a directory nor a device that never ends is read.
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Can't open config file : \"/dev/zero\""_s));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Can't open config file : .*not a regular file"_s));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(u"^Can't open config file : \"/dev/zero\""_s));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(u"^Can't open config file : .*not a regular file"_s));
     QVERIFY(cfg.readFile(write(u"device-include.cfg"_s,
                                "INCLUDE /dev/zero\nINCLUDE " + m_dir.path().toUtf8() + "\nC 1\n")));
     QCOMPARE(cfg.entries().size(), 3);
@@ -232,28 +237,26 @@ void TstConfigFile::readArgs_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("entries"); // key|firstValue|rest, in order
 
-    QTest::newRow("no options") << QStringList{ u"tolvane"_s, u"x"_s } << QStringList{};
+    QTest::newRow("no options") << QStringList{u"tolvane"_s, u"x"_s} << QStringList{};
     QTest::newRow("option with value, option without")
-            << QStringList{ u"tolvane"_s, u"-root"_s, u"D:/data"_s, u"-x"_s }
-            << QStringList{ u"-root|D:/data|D:/data"_s, u"-x||"_s };
+        << QStringList{u"tolvane"_s, u"-root"_s, u"D:/data"_s, u"-x"_s}
+        << QStringList{u"-root|D:/data|D:/data"_s, u"-x||"_s};
     QTest::newRow("negative number is a value and an option")
-            << QStringList{ u"tolvane"_s, u"-shift"_s, u"-5"_s }
-            << QStringList{ u"-shift|-5|"_s, u"-5||"_s };
+        << QStringList{u"tolvane"_s, u"-shift"_s, u"-5"_s}
+        << QStringList{u"-shift|-5|"_s, u"-5||"_s};
     QTest::newRow("negative fraction")
-            << QStringList{ u"tolvane"_s, u"-shift"_s, u"-.5"_s, u"more"_s }
-            << QStringList{ u"-shift|-.5|"_s, u"-.5|more|more"_s };
+        << QStringList{u"tolvane"_s, u"-shift"_s, u"-.5"_s, u"more"_s}
+        << QStringList{u"-shift|-.5|"_s, u"-.5|more|more"_s};
     QTest::newRow("option then option")
-            << QStringList{ u"tolvane"_s, u"-c"_s, u"-e"_s }
-            << QStringList{ u"-c||"_s, u"-e||"_s };
+        << QStringList{u"tolvane"_s, u"-c"_s, u"-e"_s} << QStringList{u"-c||"_s, u"-e||"_s};
     QTest::newRow("several values joined")
-            << QStringList{ u"tolvane"_s, u"-c"_s, u"a b.cfg"_s, u"x"_s, u"-e"_s }
-            << QStringList{ u"-c|a b.cfg|a b.cfg x"_s, u"-e||"_s };
+        << QStringList{u"tolvane"_s, u"-c"_s, u"a b.cfg"_s, u"x"_s, u"-e"_s}
+        << QStringList{u"-c|a b.cfg|a b.cfg x"_s, u"-e||"_s};
     QTest::newRow("lone dash is an option, not a value")
-            << QStringList{ u"tolvane"_s, u"-c"_s, u"-"_s }
-            << QStringList{ u"-c||"_s, u"-||"_s };
+        << QStringList{u"tolvane"_s, u"-c"_s, u"-"_s} << QStringList{u"-c||"_s, u"-||"_s};
     QTest::newRow("last option has no value")
-            << QStringList{ u"tolvane"_s, u"-c"_s, u"a.cfg"_s, u"-c"_s }
-            << QStringList{ u"-c|a.cfg|a.cfg"_s, u"-c||"_s };
+        << QStringList{u"tolvane"_s, u"-c"_s, u"a.cfg"_s, u"-c"_s}
+        << QStringList{u"-c|a.cfg|a.cfg"_s, u"-c||"_s};
 }
 
 void TstConfigFile::readArgs()
@@ -274,8 +277,11 @@ void TstConfigFile::readArgs()
 
 void TstConfigFile::readArgsFromArgv()
 {
-    QByteArray a0("tolvane"), a1("-root"), a2("/d/Stra\xc3\x9f" "e"), a3("-E");
-    char *argv[] = { a0.data(), a1.data(), a2.data(), a3.data(), nullptr };
+    QByteArray a0("tolvane"), a1("-root"),
+        a2("/d/Stra\xc3\x9f"
+           "e"),
+        a3("-E");
+    char *argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
     ConfigFile cfg;
     cfg.readArgs(4, argv);
     QCOMPARE(cfg.optionValue(u"-root"_s), u"/d/Stra\u00dfe"_s);
@@ -305,16 +311,17 @@ void TstConfigFile::garbage_data()
     QTest::newRow("NUL bytes") << QByteArray("A\0B 1\n\0\0\0\nC \0 2\n", 16) << u"C"_s
                                << QString(QChar(0));
     QTest::newRow("very long line")
-            << (QByteArray("LONG ") + QByteArray(4 * 1024 * 1024, 'x') + "\nAFTER 1\n")
-            << u"AFTER"_s << u"1"_s;
+        << (QByteArray("LONG ") + QByteArray(4 * 1024 * 1024, 'x') + "\nAFTER 1\n") << u"AFTER"_s
+        << u"1"_s;
     QTest::newRow("very long line of items")
-            << (QByteArray("Crystal") + QByteArray(200000, ' ').replace(" ", " a") + "\nAFTER 1\n")
-            << u"Crystal"_s << u"a"_s;
+        << (QByteArray("Crystal") + QByteArray(200000, ' ').replace(" ", " a") + "\nAFTER 1\n")
+        << u"Crystal"_s << u"a"_s;
     QTest::newRow("malformed quotes")
-            << QByteArray("\"\n\"KEY\nKEY\" v\n\"\"\"\n'#\nINCLUDE \"\n%COMMENT \"1\nHIDDEN 1\n%COMMENT 0\nAFTER 1\n")
-            << u"AFTER"_s << u"1"_s;
-    QTest::newRow("invalid UTF-8") << QByteArray("K\xff\xfe\xc3 \x80v\n") << u"K\ufffd\ufffd\ufffd"_s
-                                   << u"\ufffdv"_s;
+        << QByteArray("\"\n\"KEY\nKEY\" v\n\"\"\"\n'#\nINCLUDE \"\n%COMMENT \"1\nHIDDEN "
+                      "1\n%COMMENT 0\nAFTER 1\n")
+        << u"AFTER"_s << u"1"_s;
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("K\xff\xfe\xc3 \x80v\n") << u"K\ufffd\ufffd\ufffd"_s << u"\ufffdv"_s;
     QTest::newRow("CRLF line ends") << QByteArray("A 1\r\nB 2\r\n") << u"B"_s << u"2"_s;
 }
 

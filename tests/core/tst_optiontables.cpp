@@ -42,29 +42,28 @@ private:
     QTemporaryDir m_dir;
 };
 
-static const QByteArray fixture =
-        "Crystal Si111 3.1356 2000 20000 Si(111) si111\n"
-        "Crystal Si311 1.6375 20000 40000 Si(311)\n"
-        "Crystal Bad x\n"
-        "DARK - AUTO\n"
-        "DARK Y YES\n"
-        "DARK N NO\n"
-        "SCAN_TYPE Quick Q QUICK\n"
-        "SCAN_TYPE Step S   \n" // trailing blanks: one more, empty alias
-        "MEAS_MODE Trans T\n"
-        "MEAS_MODE Fluo F\n"
-        "STD_TYPE \"XAFS full\" XAFS\n"
-        "Q_MEAS_MODE Fluo 3\n"
-        "Q_MEAS_MODE trans 2\n"
-        "S_MEAS_MODE T 5\n"
-        "S_MEAS_MODE 1 6\n"
-        "S_MEAS_MODE F 7\n"
-        "HOCMode 0 2000 5000\n"
-        "HOCMode 1 20000 5000\n"
-        "DefaultHOCMode 1\n"
-        "MonoMode 4 10000 30000\n"
-        "MonoMode 7 30000 bad\n"
-        "DefaultMonoMode x\n";
+static const QByteArray fixture = "Crystal Si111 3.1356 2000 20000 Si(111) si111\n"
+                                  "Crystal Si311 1.6375 20000 40000 Si(311)\n"
+                                  "Crystal Bad x\n"
+                                  "DARK - AUTO\n"
+                                  "DARK Y YES\n"
+                                  "DARK N NO\n"
+                                  "SCAN_TYPE Quick Q QUICK\n"
+                                  "SCAN_TYPE Step S   \n" // trailing blanks: one more, empty alias
+                                  "MEAS_MODE Trans T\n"
+                                  "MEAS_MODE Fluo F\n"
+                                  "STD_TYPE \"XAFS full\" XAFS\n"
+                                  "Q_MEAS_MODE Fluo 3\n"
+                                  "Q_MEAS_MODE trans 2\n"
+                                  "S_MEAS_MODE T 5\n"
+                                  "S_MEAS_MODE 1 6\n"
+                                  "S_MEAS_MODE F 7\n"
+                                  "HOCMode 0 2000 5000\n"
+                                  "HOCMode 1 20000 5000\n"
+                                  "DefaultHOCMode 1\n"
+                                  "MonoMode 4 10000 30000\n"
+                                  "MonoMode 7 30000 bad\n"
+                                  "DefaultMonoMode x\n";
 
 void TstOptionTables::build(const QByteArray &content)
 {
@@ -92,13 +91,13 @@ void TstOptionTables::crystals()
     QCOMPARE(si111.d, 3.1356);
     QCOMPARE(si111.minEnergy, 2000.0);
     QCOMPARE(si111.maxEnergy, 20000.0);
-    QCOMPARE(si111.names, (QStringList{ u"Si(111)"_s, u"si111"_s, u"Si111"_s }));
-    QCOMPARE(monoCrystals.at(1).names, (QStringList{ u"Si(311)"_s, u"Si311"_s }));
+    QCOMPARE(si111.names, (QStringList{u"Si(111)"_s, u"si111"_s, u"Si111"_s}));
+    QCOMPARE(monoCrystals.at(1).names, (QStringList{u"Si(311)"_s, u"Si311"_s}));
     // Malformed or missing numbers read as 0.
     const CrystalEntry &bad = monoCrystals.at(2);
     QCOMPARE(bad.d, 0.0);
     QCOMPARE(bad.maxEnergy, 0.0);
-    QCOMPARE(bad.names, QStringList{ u"Bad"_s });
+    QCOMPARE(bad.names, QStringList{u"Bad"_s});
     QCOMPARE(crystalMaxEnergy, 40000.0);
 }
 
@@ -144,16 +143,16 @@ void TstOptionTables::crystalByText()
 
 void TstOptionTables::choiceLists()
 {
-    QCOMPARE(darkChoices.labels, (QStringList{ u"-"_s, u"Y"_s, u"N"_s }));
-    QCOMPARE(darkChoices.aliases.at(0), (QStringList{ u"-"_s, u"AUTO"_s }));
-    QCOMPARE(scanTypeChoices.aliases.at(1), (QStringList{ u"STEP"_s, u"S"_s, u""_s }));
-    QCOMPARE(stdTypeChoices.labels, QStringList{ u"XAFS full"_s });
+    QCOMPARE(darkChoices.labels, (QStringList{u"-"_s, u"Y"_s, u"N"_s}));
+    QCOMPARE(darkChoices.aliases.at(0), (QStringList{u"-"_s, u"AUTO"_s}));
+    QCOMPARE(scanTypeChoices.aliases.at(1), (QStringList{u"STEP"_s, u"S"_s, u""_s}));
+    QCOMPARE(stdTypeChoices.labels, QStringList{u"XAFS full"_s});
     QVERIFY(tuneChoices.labels.isEmpty());
     QVERIFY(blockSetupChoices.aliases.isEmpty());
 
     FakeCombo combo;
     measModeChoices.fillCombo(&combo);
-    QCOMPARE(combo.items, (QStringList{ u"Trans"_s, u"Fluo"_s }));
+    QCOMPARE(combo.items, (QStringList{u"Trans"_s, u"Fluo"_s}));
 }
 
 void TstOptionTables::indexOf_data()
@@ -300,21 +299,21 @@ void TstOptionTables::exampleConfiguration()
     QVERIFY(monoCrystals.size() >= 2);
     QCOMPARE(monoCrystals.at(0).d, 3.1356);
     QCOMPARE(monoCrystals.at(1).d, 1.6375);
-    QCOMPARE(::automaticCrystal(8979.0), 0); // Cu K
+    QCOMPARE(::automaticCrystal(8979.0), 0);  // Cu K
     QCOMPARE(::automaticCrystal(25514.0), 1); // Ag K
     QVERIFY(crystalMaxEnergy >= 40000.0);
 
-    QCOMPARE(darkChoices.labels, (QStringList{ u"-"_s, u"Y"_s, u"N"_s }));
-    QCOMPARE(tuneChoices.labels, (QStringList{ u"-"_s, u"Y"_s, u"N"_s }));
-    QCOMPARE(scanTypeChoices.labels, (QStringList{ u"Quick"_s, u"Step"_s }));
-    QCOMPARE(measModeChoices.labels, (QStringList{ u"Trans"_s, u"Fluo"_s }));
-    QCOMPARE(blockSetupChoices.labels, (QStringList{ u"standard"_s, u"file"_s, u"user"_s }));
-    QCOMPARE(stdTypeChoices.labels, (QStringList{ u"XAFS"_s, u"XANES"_s, u"EXAFS"_s }));
+    QCOMPARE(darkChoices.labels, (QStringList{u"-"_s, u"Y"_s, u"N"_s}));
+    QCOMPARE(tuneChoices.labels, (QStringList{u"-"_s, u"Y"_s, u"N"_s}));
+    QCOMPARE(scanTypeChoices.labels, (QStringList{u"Quick"_s, u"Step"_s}));
+    QCOMPARE(measModeChoices.labels, (QStringList{u"Trans"_s, u"Fluo"_s}));
+    QCOMPARE(blockSetupChoices.labels, (QStringList{u"standard"_s, u"file"_s, u"user"_s}));
+    QCOMPARE(stdTypeChoices.labels, (QStringList{u"XAFS"_s, u"XANES"_s, u"EXAFS"_s}));
     QCOMPARE(measModeChoices.indexOf(u"fluorescence"_s), 1);
 
     // No table line may carry an empty alias (a comment after the line would add one).
-    for (const ChoiceList *list : { &darkChoices, &tuneChoices, &scanTypeChoices,
-                                    &measModeChoices, &blockSetupChoices, &stdTypeChoices }) {
+    for (const ChoiceList *list : {&darkChoices, &tuneChoices, &scanTypeChoices, &measModeChoices,
+                                   &blockSetupChoices, &stdTypeChoices}) {
         for (const QStringList &aliases : list->aliases)
             QVERIFY2(!aliases.contains(QString()), qPrintable(aliases.join(u',')));
     }

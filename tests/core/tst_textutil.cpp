@@ -49,21 +49,23 @@ void TstTextUtil::nextItem_data()
     QTest::newRow("empty line") << u""_s << u""_s << u""_s << int(NoDiag);
     QTest::newRow("only blanks") << u"   "_s << u""_s << u""_s << int(NoDiag);
     QTest::newRow("leading blanks skipped, rest untrimmed")
-            << u"  KEY  value"_s << u"KEY"_s << u"  value"_s << int(NoDiag);
+        << u"  KEY  value"_s << u"KEY"_s << u"  value"_s << int(NoDiag);
     QTest::newRow("tab separates") << u"KEY\tv"_s << u"KEY"_s << u"\tv"_s << int(NoDiag);
     QTest::newRow("unicode blank separates")
-            << u"a\u00a0b"_s << u"a"_s << u"\u00a0b"_s << int(NoDiag);
-    QTest::newRow("quoted item keeps blanks") << u"\"a b\" c"_s << u"a b"_s << u" c"_s << int(NoDiag);
+        << u"a\u00a0b"_s << u"a"_s << u"\u00a0b"_s << int(NoDiag);
+    QTest::newRow("quoted item keeps blanks")
+        << u"\"a b\" c"_s << u"a b"_s << u" c"_s << int(NoDiag);
     QTest::newRow("quoted item keeps commas and #")
-            << u"\"x,#y\""_s << u"x,#y"_s << u""_s << int(NoDiag);
+        << u"\"x,#y\""_s << u"x,#y"_s << u""_s << int(NoDiag);
     QTest::newRow("empty quotes") << u"\"\""_s << u""_s << u""_s << int(NoDiag);
     QTest::newRow("quote not closed") << u"\"abc"_s << u"abc"_s << u""_s << int(NotEnded);
     QTest::newRow("lone quote") << u"\""_s << u""_s << u""_s << int(NotEnded);
-    QTest::newRow("quote only at the end") << u"abc\""_s << u"abc\""_s << u""_s << int(EndedByQuote);
+    QTest::newRow("quote only at the end")
+        << u"abc\""_s << u"abc\""_s << u""_s << int(EndedByQuote);
     QTest::newRow("quote at the end of a middle item")
-            << u"ab\" cd"_s << u"ab\""_s << u" cd"_s << int(EndedByQuote);
+        << u"ab\" cd"_s << u"ab\""_s << u" cd"_s << int(EndedByQuote);
     QTest::newRow("text glued to a closing quote is the next item")
-            << u"\"ab\"cd"_s << u"ab"_s << u"cd"_s << int(NoDiag);
+        << u"\"ab\"cd"_s << u"ab"_s << u"cd"_s << int(NoDiag);
     QTest::newRow("single item between blanks") << u" x "_s << u"x"_s << u" "_s << int(NoDiag);
 }
 
@@ -75,11 +77,15 @@ void TstTextUtil::nextItem()
     QFETCH(int, diag);
 
     if (diag == NotEnded) {
-        QTest::ignoreMessage(QtDebugMsg,
-                             qPrintable(u"In a line [%1] item is started from quote but not ended by quote"_s.arg(line)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(
+                u"In a line [%1] item is started from quote but not ended by quote"_s.arg(line)));
     } else if (diag == EndedByQuote) {
-        QTest::ignoreMessage(QtDebugMsg,
-                             qPrintable(u"In a line [%1] item is started from not quote but ended by quote"_s.arg(line)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(
+                u"In a line [%1] item is started from not quote but ended by quote"_s.arg(line)));
     }
     QString got = u"stale"_s;
     QCOMPARE(::nextItem(line, got), rest);
@@ -96,7 +102,7 @@ void TstTextUtil::nextItemWalksALine()
         rest = ::nextItem(rest, item);
         items << item;
     }
-    QCOMPARE(items, (QStringList{ u"Crystal"_s, u"Si 111"_s, u"3.1356"_s, u"2000"_s, u""_s }));
+    QCOMPARE(items, (QStringList{u"Crystal"_s, u"Si 111"_s, u"3.1356"_s, u"2000"_s, u""_s}));
 }
 
 void TstTextUtil::splitComment_data()
@@ -106,11 +112,10 @@ void TstTextUtil::splitComment_data()
     QTest::addColumn<QString>("comment"); // "<unchanged>" when the out-parameter must stay put
 
     QTest::newRow("comment after text keeps trailing blank")
-            << u"A 1 # note"_s << u"A 1 "_s << u" note"_s;
+        << u"A 1 # note"_s << u"A 1 "_s << u" note"_s;
     QTest::newRow("# inside double quotes") << u"A \"x#y\" # c"_s << u"A \"x#y\" "_s << u" c"_s;
     QTest::newRow("# inside single quotes") << u"A 'x#y' #c"_s << u"A 'x#y' "_s << u"c"_s;
-    QTest::newRow("mixed quotes close each other")
-            << u"A \"x' # c"_s << u"A \"x' "_s << u" c"_s;
+    QTest::newRow("mixed quotes close each other") << u"A \"x' # c"_s << u"A \"x' "_s << u" c"_s;
     QTest::newRow("apostrophe never closed") << u"it's # c"_s << u"it's # c"_s << u"<unchanged>"_s;
     QTest::newRow("no comment") << u"A B"_s << u"A B"_s << u"<unchanged>"_s;
     QTest::newRow("only a comment") << u"#x#y"_s << u""_s << u"x#y"_s;
@@ -262,7 +267,7 @@ void TstTextUtil::replaceSuffix_data()
 
     const QString cwd = QDir::currentPath();
     QTest::newRow("relative name gets suffix in cwd")
-            << u"MyBlock"_s << true << true << QDir(cwd).absoluteFilePath(u"MyBlock.prm"_s);
+        << u"MyBlock"_s << true << true << QDir(cwd).absoluteFilePath(u"MyBlock.prm"_s);
     QTest::newRow("own suffix kept") << u"/d/a.txt"_s << true << true << u"/d/a.txt"_s;
     QTest::newRow("own suffix replaced") << u"/d/a.txt"_s << false << true << u"/d/a.prm"_s;
     QTest::newRow("empty suffix after dot") << u"/d/a."_s << true << true << u"/d/a.prm"_s;

@@ -39,7 +39,8 @@ void TstUnits::unitRows()
     QCOMPARE(unitCount, 4);
     QCOMPARE(::unitTable[no].name, name);
     QCOMPARE(QString::asprintf(::unitTable[no].format, 8979.0), shown);
-    QCOMPARE(QString::asprintf(::unitTable[no].format, 0.5).size(), 8); // blank keeps the sign column
+    QCOMPARE(QString::asprintf(::unitTable[no].format, 0.5).size(),
+             8); // blank keeps the sign column
 }
 
 void TstUnits::constantsAgree()

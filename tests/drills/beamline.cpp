@@ -44,8 +44,8 @@ bool Beamline::startRelay(quint16 port)
 {
     if (!m_relay.start(QStringLiteral(TOLVANE_ORVEL_RELAY),
                        {QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                        QStringLiteral("--port"), QString::number(port),
-                        QStringLiteral("--keys"), m_keyDir}))
+                        QStringLiteral("--port"), QString::number(port), QStringLiteral("--keys"),
+                        m_keyDir}))
         return false;
     ++m_relayStarts;
     if (port == 0) {
@@ -75,13 +75,13 @@ bool Beamline::setUp(const QByteArray &scheduleCsv, const QStringList &simArgs)
     if (!startRelay(0))
         return fail(QStringLiteral("orvel-relay did not start"));
 
-    QStringList args{QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                     QStringLiteral("--port"), QString::number(m_port),
-                     QStringLiteral("--key"), m_keyDir + QStringLiteral("/Kandor.key"),
+    QStringList args{QStringLiteral("--host"),     QStringLiteral("127.0.0.1"),
+                     QStringLiteral("--port"),     QString::number(m_port),
+                     QStringLiteral("--key"),      m_keyDir + QStringLiteral("/Kandor.key"),
                      QStringLiteral("--data-dir"), m_dataDir,
-                     QStringLiteral("--journal"), m_work.filePath(QStringLiteral("journal.txt"))};
-    if (!m_sim.start(QStringLiteral(TOLVANE_KANDOR_SIM), args + simArgs)
-        || !m_sim.waitForOutput(QStringLiteral("Logged in")))
+                     QStringLiteral("--journal"),  m_work.filePath(QStringLiteral("journal.txt"))};
+    if (!m_sim.start(QStringLiteral(TOLVANE_KANDOR_SIM), args + simArgs) ||
+        !m_sim.waitForOutput(QStringLiteral("Logged in")))
         return fail(QStringLiteral("kandor-sim did not log in"));
 
     // The relay history and the log file are written into the current folder.
@@ -116,10 +116,12 @@ bool Beamline::setUp(const QByteArray &scheduleCsv, const QStringList &simArgs)
 
 bool Beamline::waitReady(int timeoutMs)
 {
-    return QTest::qWaitFor([this] {
-        return m_body->relay()->connectionState() == ConnectStat::Connected
-               && m_body->executor()->isTargetReady();
-    }, timeoutMs);
+    return QTest::qWaitFor(
+        [this] {
+            return m_body->relay()->connectionState() == ConnectStat::Connected &&
+                   m_body->executor()->isTargetReady();
+        },
+        timeoutMs);
 }
 
 bool Beamline::restartRelay()

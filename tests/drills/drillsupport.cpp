@@ -57,7 +57,8 @@ QByteArray randomKey()
 {
     QByteArray key;
     for (int i = 0; i < 4; ++i)
-        key += QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+        key +=
+            QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
     return key;
 }
 
@@ -132,15 +133,17 @@ bool configure(const QString &workDir, quint16 port, const QString &keyFile)
     if (!config.readFile(beamlineConfig()))
         return false;
     const QString relayCfg = workDir + QStringLiteral("/relay.cfg");
-    const QByteArray lines = QStringLiteral("ORVEL_IP 127.0.0.1\nORVEL_PORT %1\nKEY_ON_ORVEL \"%2\"\n"
-                                            "CONNECT_TO_ORVEL 1\nCSV_FILE_LOCATION \"%3\"\n")
-                                 .arg(port)
-                                 .arg(keyFile, workDir)
-                                 .toUtf8();
+    const QByteArray lines =
+        QStringLiteral("ORVEL_IP 127.0.0.1\nORVEL_PORT %1\nKEY_ON_ORVEL \"%2\"\n"
+                       "CONNECT_TO_ORVEL 1\nCSV_FILE_LOCATION \"%3\"\n")
+            .arg(port)
+            .arg(keyFile, workDir)
+            .toUtf8();
     if (!writePrivateFile(relayCfg, lines) || !config.readFile(relayCfg))
         return false;
     buildOptionTables(config);
-    return xrayDataBase.readDataFile(QStringLiteral(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    return xrayDataBase.readDataFile(
+        QStringLiteral(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
 }
 
 } // namespace Drill

@@ -40,14 +40,14 @@ QString beamlineConfig();
 } // namespace Drill
 
 // The main window needs no display; debug output is on so that the key watch sees it.
-#define DRILL_MAIN(TestObject)                                                                   \
-    int main(int argc, char **argv)                                                              \
-    {                                                                                            \
-        qputenv("QT_LOGGING_RULES", "*.debug=true;qt.*.debug=false");                           \
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))                                       \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                             \
-        QApplication app(argc, argv);                                                            \
-        TestObject tc;                                                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                                               \
-        return QTest::qExec(&tc, argc, argv);                                                    \
+#define DRILL_MAIN(TestObject)                                                                     \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        qputenv("QT_LOGGING_RULES", "*.debug=true;qt.*.debug=false");                              \
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))                                         \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        QApplication app(argc, argv);                                                              \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }

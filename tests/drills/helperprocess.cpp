@@ -6,7 +6,7 @@
 namespace {
 // Enough for any drill; a runaway helper must not fill the test's memory.
 constexpr qsizetype maxOutputChars = 8 * 1024 * 1024;
-}
+} // namespace
 
 HelperProcess::HelperProcess(const QString &name, QObject *parent)
     : QObject(parent)
@@ -38,19 +38,26 @@ bool HelperProcess::start(const QString &program, const QStringList &args, int t
 
 bool HelperProcess::waitForOutput(const QString &text, int count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] {
-        return m_output.count(text) >= count || m_process.state() == QProcess::NotRunning;
-    }, timeoutMs) && m_output.count(text) >= count;
+    return QTest::qWaitFor(
+               [&] {
+                   return m_output.count(text) >= count ||
+                          m_process.state() == QProcess::NotRunning;
+               },
+               timeoutMs) &&
+           m_output.count(text) >= count;
 }
 
 quint16 HelperProcess::listeningPort(int timeoutMs)
 {
-    static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression listening(
+        QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     QRegularExpressionMatch m;
-    (void)QTest::qWaitFor([&] {
-        m = listening.match(m_output);
-        return m.hasMatch() || m_process.state() == QProcess::NotRunning;
-    }, timeoutMs);
+    (void)QTest::qWaitFor(
+        [&] {
+            m = listening.match(m_output);
+            return m.hasMatch() || m_process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
     m = listening.match(m_output);
     return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
 }

@@ -20,8 +20,8 @@ bool ScriptedNode::login(quint16 port, const QStringList &keys, int timeoutMs)
     const qint64 challenge = m_lines.first().trimmed().toLongLong();
     const QString key = keys.value(KeyFile::indexFor(challenge, int(keys.size())));
     m_socket->write((m_name + u' ' + key).toLatin1() + '\n');
-    return QTest::qWaitFor([this] { return m_lines.size() >= 2; }, timeoutMs)
-           && m_lines.at(1).startsWith(QStringLiteral("System>%1 Ok:").arg(m_name));
+    return QTest::qWaitFor([this] { return m_lines.size() >= 2; }, timeoutMs) &&
+           m_lines.at(1).startsWith(QStringLiteral("System>%1 Ok:").arg(m_name));
 }
 
 void ScriptedNode::readLines()
@@ -60,12 +60,14 @@ void ScriptedNode::answer(const QString &line)
 
 bool ScriptedNode::waitFor(const QString &text, int count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] {
-        int n = 0;
-        for (const QString &l : std::as_const(m_lines))
-            n += l.contains(text) ? 1 : 0;
-        return n >= count;
-    }, timeoutMs);
+    return QTest::qWaitFor(
+        [&] {
+            int n = 0;
+            for (const QString &l : std::as_const(m_lines))
+                n += l.contains(text) ? 1 : 0;
+            return n >= count;
+        },
+        timeoutMs);
 }
 
 bool ScriptedNode::waitClosed(int timeoutMs)
@@ -77,6 +79,6 @@ bool ScriptedNode::roundTrip(int timeoutMs)
 {
     const int before = m_helloAnswers;
     send(m_name.toLatin1() + ">Belvin Hello");
-    return QTest::qWaitFor([&] { return m_helloAnswers > before || isClosed(); }, timeoutMs)
-           && m_helloAnswers > before;
+    return QTest::qWaitFor([&] { return m_helloAnswers > before || isClosed(); }, timeoutMs) &&
+           m_helloAnswers > before;
 }

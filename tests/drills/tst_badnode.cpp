@@ -59,10 +59,12 @@ qint64 pushEndless(QTcpSocket *socket, qint64 total)
     while (queued < total && socket->state() == QAbstractSocket::ConnectedState) {
         socket->write(chunk);
         queued += chunk.size();
-        (void)QTest::qWaitFor([socket] {
-            return socket->bytesToWrite() < 4 * chunkBytes
-                   || socket->state() != QAbstractSocket::ConnectedState;
-        }, 30000);
+        (void)QTest::qWaitFor(
+            [socket] {
+                return socket->bytesToWrite() < 4 * chunkBytes ||
+                       socket->state() != QAbstractSocket::ConnectedState;
+            },
+            30000);
     }
     return queued - socket->bytesToWrite();
 }
@@ -98,8 +100,8 @@ void TestBadNode::misbehavingNodesDuringMeasurement()
     const QString keyDir = work.filePath(QStringLiteral("keys"));
     QVERIFY(QDir().mkpath(keyDir));
     QHash<QString, QStringList> keys;
-    for (const QString &node : {QStringLiteral("Belvin"), QStringLiteral("Kandor"),
-                                QStringLiteral("Other")}) {
+    for (const QString &node :
+         {QStringLiteral("Belvin"), QStringLiteral("Kandor"), QStringLiteral("Other")}) {
         const QByteArray key = Drill::randomKey();
         keys[node] = {QString::fromLatin1(key)};
         QVERIFY(Drill::writePrivateFile(keyDir + u'/' + node + QStringLiteral(".key"), key + '\n'));
@@ -115,14 +117,17 @@ void TestBadNode::misbehavingNodesDuringMeasurement()
     QVERIFY(kandor->login(relay.serverPort(), keys.value(QStringLiteral("Kandor"))));
 
     QDir::setCurrent(work.path());
-    QVERIFY(Drill::configure(work.path(), relay.serverPort(),
-                             keyDir + QStringLiteral("/Belvin.key")));
+    QVERIFY(
+        Drill::configure(work.path(), relay.serverPort(), keyDir + QStringLiteral("/Belvin.key")));
     Body body;
     Exec &exec = *body.executor();
-    connect(body.prompts(), &Prompter::changedMsgs, this, [&body] {
-        for (Prompt *p : body.prompts()->prompts())
-            p->findChild<QPushButton *>(QStringLiteral("PromptOk"))->click();
-    }, Qt::QueuedConnection);
+    connect(
+        body.prompts(), &Prompter::changedMsgs, this,
+        [&body] {
+            for (Prompt *p : body.prompts()->prompts())
+                p->findChild<QPushButton *>(QStringLiteral("PromptOk"))->click();
+        },
+        Qt::QueuedConnection);
     QSignalSpy finished(&exec, &Exec::finished);
     int noise = 0;
     connect(body.relay(), &Orvel::anyEvent, this, [&noise](const AMsg &m) {
@@ -146,15 +151,22 @@ void TestBadNode::misbehavingNodesDuringMeasurement()
     // target's name.
     ScriptedNode other(QStringLiteral("Other"));
     QVERIFY(other.login(relay.serverPort(), keys.value(QStringLiteral("Other"))));
-    const QList<QByteArray> foreign{
-        "Other>Belvin _EvEndMeas", "Other>Belvin _EvEndQMeas",
-        "Other>Belvin _EvErrStartXAFSMeas boom", "Other>Belvin _EvErrChangerMove boom",
-        "Other>Belvin _EvErrRemote boom", "Other>Belvin _Disconnected",
-        "Other>Belvin _EvMovingCurTh 1", "Other>Belvin _EvChangerMoving 1",
-        "Other>Belvin _EvStartMeas", "Other>Belvin _EvEndDarkMeas",
-        "Other.remote>Belvin @GetBlockNum 7", "Other>Belvin @listnodes Nobody",
-        "Kandor>Belvin _EvEndQMeas", "Kandor.remote>Belvin _EvEndQMeas",
-        "Other>Belvin.x _EvEndMeas", "Other>System _EvEndQMeas"};
+    const QList<QByteArray> foreign{"Other>Belvin _EvEndMeas",
+                                    "Other>Belvin _EvEndQMeas",
+                                    "Other>Belvin _EvErrStartXAFSMeas boom",
+                                    "Other>Belvin _EvErrChangerMove boom",
+                                    "Other>Belvin _EvErrRemote boom",
+                                    "Other>Belvin _Disconnected",
+                                    "Other>Belvin _EvMovingCurTh 1",
+                                    "Other>Belvin _EvChangerMoving 1",
+                                    "Other>Belvin _EvStartMeas",
+                                    "Other>Belvin _EvEndDarkMeas",
+                                    "Other.remote>Belvin @GetBlockNum 7",
+                                    "Other>Belvin @listnodes Nobody",
+                                    "Kandor>Belvin _EvEndQMeas",
+                                    "Kandor.remote>Belvin _EvEndQMeas",
+                                    "Other>Belvin.x _EvEndMeas",
+                                    "Other>System _EvEndQMeas"};
     for (const QByteArray &l : foreign)
         other.send(l);
     QVERIFY(other.roundTrip());
@@ -163,9 +175,15 @@ void TestBadNode::misbehavingNodesDuringMeasurement()
     // Garbage from the target itself.
     QRandomGenerator random(20240601);
     const int garbage = Drill::size(2000, 20000);
-    const QList<QByteArray> malformed{"", ">", "Kandor>", "Kandor>Belvin", "Kandor>Belvin _",
-                                      "Kandor>Belvin @", "Kandor>Belvin \"unclosed _EvEndMeas",
-                                      "Kandor>Belvin _evendmeas", "Kandor>Belvin _EvEndMeasX",
+    const QList<QByteArray> malformed{"",
+                                      ">",
+                                      "Kandor>",
+                                      "Kandor>Belvin",
+                                      "Kandor>Belvin _",
+                                      "Kandor>Belvin @",
+                                      "Kandor>Belvin \"unclosed _EvEndMeas",
+                                      "Kandor>Belvin _evendmeas",
+                                      "Kandor>Belvin _EvEndMeasX",
                                       "Kandor>Belvin \xff\xfe\x00 _EvEndQMeas",
                                       "Kandor>Belvin @GetBlockNum -99999999999999999999",
                                       "Kandor>Belvin _EvChangerMoving 99999999999999999999"};
@@ -214,9 +232,11 @@ void TestBadNode::misbehavingNodesDuringMeasurement()
     for (const QStringList &k : std::as_const(keys)) {
         QVERIFY(!log.contains(k.first()));
         QVERIFY(!messages.contains(k.first()));
-        QCOMPARE(Drill::filesContaining(work.path(), k.first().toLatin1(),
-                                        QDir(keyDir).entryList(QDir::Files).replaceInStrings(
-                                            QRegularExpression(QStringLiteral("^")), keyDir + u'/')),
+        QCOMPARE(Drill::filesContaining(
+                     work.path(), k.first().toLatin1(),
+                     QDir(keyDir)
+                         .entryList(QDir::Files)
+                         .replaceInStrings(QRegularExpression(QStringLiteral("^")), keyDir + u'/')),
                  QStringList());
     }
 

@@ -41,7 +41,10 @@ struct Peer
 class Harness
 {
 public:
-    explicit Harness(quint16 port) : m_port(port) {}
+    explicit Harness(quint16 port)
+        : m_port(port)
+    {
+    }
 
     Peer *open(const QString &name, const QStringList &keys, const QByteArray &loginKey = {},
                const QByteArray &afterLogin = {})
@@ -66,10 +69,12 @@ private:
             line.chop(1);
             if (!p->challenged) {
                 p->challenged = true;
-                const QByteArray key = p->keys.isEmpty()
-                    ? p->loginKey
-                    : p->keys.value(KeyFile::indexFor(line.trimmed().toLongLong(),
-                                                      int(p->keys.size()))).toLatin1();
+                const QByteArray key =
+                    p->keys.isEmpty() ? p->loginKey
+                                      : p->keys
+                                            .value(KeyFile::indexFor(line.trimmed().toLongLong(),
+                                                                     int(p->keys.size())))
+                                            .toLatin1();
                 p->socket->write(p->name.toLatin1() + ' ' + key + '\n' + p->afterLogin);
             } else if (p->reply.isNull()) {
                 p->reply = QString::fromUtf8(line);
@@ -125,8 +130,8 @@ void TestRelayLoad::initTestCase()
     }
     QVERIFY(m_relay.start(QStringLiteral(TOLVANE_ORVEL_RELAY),
                           {QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                           QStringLiteral("--port"), QStringLiteral("0"),
-                           QStringLiteral("--keys"), m_keyDir}));
+                           QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--keys"),
+                           m_keyDir}));
     m_port = m_relay.listeningPort();
     QVERIFY2(m_port != 0, qPrintable(m_relay.tail()));
     m_harness = std::make_unique<Harness>(m_port);
@@ -159,13 +164,15 @@ void TestRelayLoad::manyNodesManyLines()
     clock.start();
     for (int i = 0; i < nodes; ++i)
         m_nodes << m_harness->open(nodeName(i), m_keys.value(nodeName(i)));
-    QVERIFY2(QTest::qWaitFor([this] {
-                 for (Peer *p : std::as_const(m_nodes)) {
-                     if (p->reply.isNull())
-                         return false;
-                 }
-                 return true;
-             }, 60000),
+    QVERIFY2(QTest::qWaitFor(
+                 [this] {
+                     for (Peer *p : std::as_const(m_nodes)) {
+                         if (p->reply.isNull())
+                             return false;
+                     }
+                     return true;
+                 },
+                 60000),
              qPrintable(m_relay.tail()));
     for (Peer *p : std::as_const(m_nodes))
         QVERIFY2(p->reply.startsWith(QStringLiteral("System>%1 Ok:").arg(p->name)),
@@ -183,8 +190,8 @@ void TestRelayLoad::manyNodesManyLines()
             if (r >= s)
                 ++r;
             receiverOf[n] = quint16(r);
-            batch += nodeName(s).toLatin1() + '>' + nodeName(r).toLatin1() + " M "
-                     + QByteArray::number(n) + '\n';
+            batch += nodeName(s).toLatin1() + '>' + nodeName(r).toLatin1() + " M " +
+                     QByteArray::number(n) + '\n';
             if (batch.size() > (1 << 16)) {
                 m_nodes.at(s)->socket->write(batch);
                 batch.clear();
@@ -193,12 +200,14 @@ void TestRelayLoad::manyNodesManyLines()
         m_nodes.at(s)->socket->write(batch);
     }
     const int timeoutMs = Drill::size(120000, 1200000);
-    const bool arrived = QTest::qWaitFor([this] {
-        qsizetype n = 0;
-        for (Peer *p : std::as_const(m_nodes))
-            n += p->lines.size();
-        return n >= m_lines;
-    }, timeoutMs);
+    const bool arrived = QTest::qWaitFor(
+        [this] {
+            qsizetype n = 0;
+            for (Peer *p : std::as_const(m_nodes))
+                n += p->lines.size();
+            return n >= m_lines;
+        },
+        timeoutMs);
     const qint64 exchangeMs = clock.elapsed();
     // Anything late or extra has its chance to show up too.
     QTest::qWait(200);
@@ -216,8 +225,8 @@ void TestRelayLoad::manyNodesManyLines()
                 ++foreign;
                 continue;
             }
-            const QByteArray expected = nodeName(n / perNode).toLatin1() + '>'
-                                        + nodeName(receiverOf[n]).toLatin1();
+            const QByteArray expected =
+                nodeName(n / perNode).toLatin1() + '>' + nodeName(receiverOf[n]).toLatin1();
             if (receiverOf[n] != r || parts.at(0) != expected)
                 ++misdelivered;
             if (seen[n]++)
@@ -286,9 +295,10 @@ void TestRelayLoad::hostileLogins()
                 wave << m_harness->open(QStringLiteral("Ghost%1").arg(a), {}, wrong, smuggled);
                 break;
             case 3: { // names the relay never accepts
-                static const QStringList bad{QStringLiteral("System"), QStringLiteral("../keys/N000"),
-                                             QStringLiteral("N000.sub"), QString(),
-                                             QString(300, u'N'), QStringLiteral("N\xe9")};
+                static const QStringList bad{
+                    QStringLiteral("System"),   QStringLiteral("../keys/N000"),
+                    QStringLiteral("N000.sub"), QString(),
+                    QString(300, u'N'),         QStringLiteral("N\xe9")};
                 wave << m_harness->open(bad.at((a / 6) % bad.size()), {}, wrong, smuggled);
                 break;
             }
@@ -298,25 +308,28 @@ void TestRelayLoad::hostileLogins()
                                         smuggled);
                 break;
             default: // a logged-in node sends as someone else
-                mallory->socket->write(nodeName(a % 200).toLatin1() + '>'
-                                       + nodeName((a + 7) % 200).toLatin1() + " M spoofed\n");
-                mallory->socket->write("System>" + nodeName((a + 7) % 200).toLatin1()
-                                       + " _Disconnected\n");
+                mallory->socket->write(nodeName(a % 200).toLatin1() + '>' +
+                                       nodeName((a + 7) % 200).toLatin1() + " M spoofed\n");
+                mallory->socket->write("System>" + nodeName((a + 7) % 200).toLatin1() +
+                                       " _Disconnected\n");
                 mallory->socket->write(QByteArray("N001.remote>N004 M spoofed\n"));
                 spoofs += 3;
                 break;
             }
         }
-        QVERIFY2(QTest::qWaitFor([&] {
-                     for (Peer *p : std::as_const(wave)) {
-                         if (p->socket->state() != QAbstractSocket::UnconnectedState)
-                             return false;
-                     }
-                     return true;
-                 }, 60000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (Peer *p : std::as_const(wave)) {
+                             if (p->socket->state() != QAbstractSocket::UnconnectedState)
+                                 return false;
+                         }
+                         return true;
+                     },
+                     60000),
                  qPrintable(m_relay.tail()));
         for (Peer *p : std::as_const(wave)) {
-            if (p->reply.contains(QStringLiteral(" Er:")) && !p->reply.contains(QStringLiteral(" Ok:")))
+            if (p->reply.contains(QStringLiteral(" Er:")) &&
+                !p->reply.contains(QStringLiteral(" Ok:")))
                 ++refused;
             else
                 qWarning() << "attempt as" << p->name.left(40) << "got" << p->reply;

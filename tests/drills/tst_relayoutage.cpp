@@ -79,10 +79,12 @@ void TestRelayOutage::relayKilledMidMoveAndMidMeasurement()
         QVERIFY2(exec.running(), qPrintable(line.diagnostics()));
 
         // 2. In the middle of the second line's measurement.
-        QVERIFY2(QTest::qWaitFor([&] {
-                     return exec.lineIndex() == 1 && exec.stage() == 9
-                            && exec.flag(ExecCtrl::InXAFSMeas);
-                 }, 60000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return exec.lineIndex() == 1 && exec.stage() == 9 &&
+                                exec.flag(ExecCtrl::InXAFSMeas);
+                     },
+                     60000),
                  qPrintable(line.diagnostics()));
         kill();
         QVERIFY2(line.waitFinished(2), qPrintable(line.diagnostics()));

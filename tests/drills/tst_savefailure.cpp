@@ -97,7 +97,9 @@ void TestSaveFailure::initTestCase()
         m_body->newAtBottom();
     const QList<ScheduleEdit *> &lines = m_body->schedule();
     for (int i = 0; i < lines.size(); ++i)
-        lines.at(i)->findChild<QLineEdit *>(QStringLiteral("HolderNo"))->setText(QString::number(i + 1));
+        lines.at(i)
+            ->findChild<QLineEdit *>(QStringLiteral("HolderNo"))
+            ->setText(QString::number(i + 1));
 }
 
 void TestSaveFailure::cleanupTestCase()
@@ -116,8 +118,9 @@ void TestSaveFailure::cleanupTestCase()
                                  "every old file intact, no partial file left, every failure "
                                  "logged with the file and the reason; no key in logs or files")
                       .arg(m_rows)
-                      .arg(isRoot() ? QString() : QStringLiteral("read-only folder with and "
-                                                                 "without a file, ")));
+                      .arg(isRoot() ? QString()
+                                    : QStringLiteral("read-only folder with and "
+                                                     "without a file, ")));
 }
 
 void TestSaveFailure::failedSaveKeepsOldFileAndSaysWhy_data()
@@ -174,9 +177,11 @@ void TestSaveFailure::failedSaveKeepsOldFileAndSaysWhy()
         QVERIFY(Drill::writePrivateFile(target, oldContent));
         break;
     }
-    const QStringList entriesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QStringList entriesBefore =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     const QString logBefore = Drill::logText(*m_body);
-    const QString shownBefore = m_body->findChild<QLineEdit *>(QStringLiteral("ScheduleFile"))->text();
+    const QString shownBefore =
+        m_body->findChild<QLineEdit *>(QStringLiteral("ScheduleFile"))->text();
 
     {
         std::unique_ptr<FileSizeLimit> limit;
@@ -193,8 +198,8 @@ void TestSaveFailure::failedSaveKeepsOldFileAndSaysWhy()
             m_body->scheduleFileDialog()->hide();
         }
     }
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ++m_rows;
 
     if (where == FullDevice) {
@@ -212,8 +217,8 @@ void TestSaveFailure::failedSaveKeepsOldFileAndSaysWhy()
     const QString logged = Drill::logText(*m_body).mid(logBefore.size());
     QVERIFY2(logged.contains(target), qPrintable(logged));
     // The reason follows the file name: "... <file> ...: <why>".
-    QVERIFY2(logged.contains(QRegularExpression(QRegularExpression::escape(target)
-                                                + QStringLiteral("[^\\n]*: \\S"))),
+    QVERIFY2(logged.contains(QRegularExpression(QRegularExpression::escape(target) +
+                                                QStringLiteral("[^\\n]*: \\S"))),
              qPrintable(logged));
     QVERIFY2(!logged.contains(QStringLiteral("Schedule saved")), qPrintable(logged));
     QCOMPARE(m_body->findChild<QLineEdit *>(QStringLiteral("ScheduleFile"))->text(), shownBefore);

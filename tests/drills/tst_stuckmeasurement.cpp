@@ -51,9 +51,8 @@ void TestStuckMeasurement::stopEndsRunAndResumeFinishes()
         line.press("Go");
         QVERIFY2(line.sim().waitForOutput(QStringLiteral("will never end")),
                  qPrintable(line.diagnostics()));
-        QVERIFY2(QTest::qWaitFor([&] {
-                     return exec.stage() == 9 && exec.flag(ExecCtrl::InXAFSMeas);
-                 }, 20000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return exec.stage() == 9 && exec.flag(ExecCtrl::InXAFSMeas); }, 20000),
                  qPrintable(line.diagnostics()));
         QVERIFY(exec.running());
 
@@ -62,11 +61,13 @@ void TestStuckMeasurement::stopEndsRunAndResumeFinishes()
         QVERIFY(!exec.running());
         // Stopped by the operator: not coloured as a line that finished well.
         QCOMPARE(body.schedule().at(0)->styleSheet(), failedStyle);
-        QVERIFY2(QTest::qWaitFor([&] {
-                     QFile journal(line.workDir() + QStringLiteral("/journal.txt"));
-                     return journal.open(QIODevice::ReadOnly)
-                            && journal.readAll().contains("Belvin>Kandor.remote Stop\n");
-                 }, 20000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         QFile journal(line.workDir() + QStringLiteral("/journal.txt"));
+                         return journal.open(QIODevice::ReadOnly) &&
+                                journal.readAll().contains("Belvin>Kandor.remote Stop\n");
+                     },
+                     20000),
                  "the node never received Stop");
 
         line.resumeFromHere();

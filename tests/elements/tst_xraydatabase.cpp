@@ -24,21 +24,44 @@ QString row(const QMap<int, QString> &cells, int width)
 // Fixture columns: AE-K..AE-L3 where the real table has them, then a block of definitions
 // that exercises the definition rules.
 enum Col {
-    cAEK = 3, cAEL1 = 7, cAEL2 = 11, cAEL3 = 15,
-    cKa2Fixed = 25, cKa1Fixed = 26,
-    cWK = 35, cEKa1 = 36, cRKa1 = 37, cEMa = 38, cRMa = 39,
-    cRLa1 = 40, cELa1 = 41, // rate defined before energy
-    cAEKAgain = 42, cBadKind = 43, cAEThreeParts = 44, cEKa1Again = 45,
+    cAEK = 3,
+    cAEL1 = 7,
+    cAEL2 = 11,
+    cAEL3 = 15,
+    cKa2Fixed = 25,
+    cKa1Fixed = 26,
+    cWK = 35,
+    cEKa1 = 36,
+    cRKa1 = 37,
+    cEMa = 38,
+    cRMa = 39,
+    cRLa1 = 40,
+    cELa1 = 41, // rate defined before energy
+    cAEKAgain = 42,
+    cBadKind = 43,
+    cAEThreeParts = 44,
+    cEKa1Again = 45,
     cWidth = 46
 };
 
 QString definitionLine()
 {
-    return row({{0, u"#"_s}, {1, u"IDLINE"_s}, {cAEK, u"AE-K"_s}, {cAEL1, u"AE-L1"_s},
-                {cAEL2, u"AE-L2"_s}, {cAEL3, u"AE-L3"_s}, {cWK, u"w-K"_s},
-                {cEKa1, u"E-K-Ka1"_s}, {cRKa1, u"Rate-K-Ka1"_s}, {cEMa, u"E-M-Ma"_s},
-                {cRMa, u"Rate-M-Ma"_s}, {cRLa1, u"Rate-L3-La1"_s}, {cELa1, u"E-L3-La1"_s},
-                {cAEKAgain, u"AE-K"_s}, {cBadKind, u"XX-K"_s}, {cAEThreeParts, u"AE-K-x"_s},
+    return row({{0, u"#"_s},
+                {1, u"IDLINE"_s},
+                {cAEK, u"AE-K"_s},
+                {cAEL1, u"AE-L1"_s},
+                {cAEL2, u"AE-L2"_s},
+                {cAEL3, u"AE-L3"_s},
+                {cWK, u"w-K"_s},
+                {cEKa1, u"E-K-Ka1"_s},
+                {cRKa1, u"Rate-K-Ka1"_s},
+                {cEMa, u"E-M-Ma"_s},
+                {cRMa, u"Rate-M-Ma"_s},
+                {cRLa1, u"Rate-L3-La1"_s},
+                {cELa1, u"E-L3-La1"_s},
+                {cAEKAgain, u"AE-K"_s},
+                {cBadKind, u"XX-K"_s},
+                {cAEThreeParts, u"AE-K-x"_s},
                 {cEKa1Again, u"E-K-Ka1"_s}},
                cWidth)
         .replace(u"="_s, u"#"_s);
@@ -55,23 +78,46 @@ QString fixtureText()
     lines << definitionLine();
     lines << row({{0, u"#captions"_s}, {1, u"Z"_s}, {2, u"weight"_s}}, cWidth);
     lines << row({{0, u"H"_s}, {1, u"1"_s}, {2, u"1.0078"_s}, {cAEK, u"0.0136"_s}}, cWidth);
-    lines << row({{0, u"Cu"_s}, {1, u"29"_s}, {2, u"63.546"_s}, {cAEK, u"8.979"_s},
-                  {5, u"0"_s}, {6, u"1.5"_s}, {cAEL1, u"1.0967"_s}, {cAEL3, u"0.9327"_s},
-                  {cKa2Fixed, u"8026.7"_s}, {cKa1Fixed, u"8046.3"_s},
-                  {cWK, u"0.441"_s}, {cEKa1, u"8046.3"_s}, {cRKa1, u"0.577"_s},
-                  {cEMa, u"930"_s}, {cRMa, u"1"_s}, {cRLa1, u"0.84"_s}, {cELa1, u"927.7"_s},
-                  {cAEKAgain, u"99"_s}, {cEKa1Again, u"1"_s}},
+    lines << row({{0, u"Cu"_s},
+                  {1, u"29"_s},
+                  {2, u"63.546"_s},
+                  {cAEK, u"8.979"_s},
+                  {5, u"0"_s},
+                  {6, u"1.5"_s},
+                  {cAEL1, u"1.0967"_s},
+                  {cAEL3, u"0.9327"_s},
+                  {cKa2Fixed, u"8026.7"_s},
+                  {cKa1Fixed, u"8046.3"_s},
+                  {cWK, u"0.441"_s},
+                  {cEKa1, u"8046.3"_s},
+                  {cRKa1, u"0.577"_s},
+                  {cEMa, u"930"_s},
+                  {cRMa, u"1"_s},
+                  {cRLa1, u"0.84"_s},
+                  {cELa1, u"927.7"_s},
+                  {cAEKAgain, u"99"_s},
+                  {cEKa1Again, u"1"_s}},
                  cWidth);
     // Short lines: columns beyond the end are skipped, the rest is read.
     lines << u"Sh, 7, 14, 0.4, =, 0, 1.5, 0.2"_s;
     lines << u"Tiny, 8, 16, 0.5"_s;
     lines << u"Two, 9"_s;
     // Equal L2 and L3 energies; an edge with a rate but no energy.
-    lines << row({{0, u"Eq"_s}, {1, u"40"_s}, {2, u"91"_s}, {cAEL2, u"2.3"_s}, {cAEL3, u"2.3"_s},
-                  {cEKa1, u"0"_s}, {cRKa1, u"0.5"_s}},
+    lines << row({{0, u"Eq"_s},
+                  {1, u"40"_s},
+                  {2, u"91"_s},
+                  {cAEL2, u"2.3"_s},
+                  {cAEL3, u"2.3"_s},
+                  {cEKa1, u"0"_s},
+                  {cRKa1, u"0.5"_s}},
                  cWidth);
-    lines << row({{0, u"Bad"_s}, {1, u"x7"_s}, {2, u"nan"_s}, {cAEK, u"inf"_s},
-                  {cAEL1, u"1e999"_s}, {cAEL3, u"-2"_s}, {cWK, u"nan"_s}},
+    lines << row({{0, u"Bad"_s},
+                  {1, u"x7"_s},
+                  {2, u"nan"_s},
+                  {cAEK, u"inf"_s},
+                  {cAEL1, u"1e999"_s},
+                  {cAEL3, u"-2"_s},
+                  {cWK, u"nan"_s}},
                  cWidth);
     lines << row({{0, u"Huge"_s}, {1, u"99999999999"_s}, {2, u"3"_s}}, cWidth);
     lines << u"  Sp ,\t 60 ,144.2  , 6.2 , = , = , = "_s;
@@ -402,8 +448,8 @@ void TestXrayDataBase::realTableCopper()
         QVERIFY(cu.edges.at(i).energy > 0.9 && cu.edges.at(i).energy < 1.2);
 
     const QList<aLine> &k = cu.lines.at(0);
-    const auto ka1 = std::find_if(k.cbegin(), k.cend(),
-                                  [](const aLine &l) { return l.name == u"Ka1"_s; });
+    const auto ka1 =
+        std::find_if(k.cbegin(), k.cend(), [](const aLine &l) { return l.name == u"Ka1"_s; });
     QVERIFY(ka1 != k.cend());
     QVERIFY(qAbs(ka1->energy * 1000 - 8046) < 1);
     QVERIFY(qAbs(ka1->rate - 0.577) < 0.001);

@@ -13,8 +13,8 @@ constexpr qint64 maxCaseFileBytes = 4 * 1024 * 1024;
 
 // The runner sets these itself; a case that gave them would talk to another relay or lose
 // its journal.
-const QStringList reservedSimOptions{QStringLiteral("--host"), QStringLiteral("--port"),
-                                     QStringLiteral("--key"), QStringLiteral("--journal"),
+const QStringList reservedSimOptions{QStringLiteral("--host"),     QStringLiteral("--port"),
+                                     QStringLiteral("--key"),      QStringLiteral("--journal"),
                                      QStringLiteral("--data-dir"), QStringLiteral("--name")};
 
 QString withoutComments(const QString &text)
@@ -31,10 +31,10 @@ QString withoutComments(const QString &text)
 
 QStringList CaseFolder::resultKeys()
 {
-    return {QStringLiteral("finished"),    QStringLiteral("last-line"),
+    return {QStringLiteral("finished"),        QStringLiteral("last-line"),
             QStringLiteral("last-line-style"), QStringLiteral("prompts"),
-            QStringLiteral("error-message"), QStringLiteral("current-no"),
-            QStringLiteral("stage"),       QStringLiteral("data-files")};
+            QStringLiteral("error-message"),   QStringLiteral("current-no"),
+            QStringLiteral("stage"),           QStringLiteral("data-files")};
 }
 
 QStringList CaseFolder::findCases(const QString &dir)
@@ -101,8 +101,8 @@ bool CaseFolder::load(const QString &dir)
         return fail(QStringLiteral("%1 is not a folder").arg(m_dir));
 
     QString text;
-    if (!readText(QStringLiteral("config.cfg"), true, text)
-        || !readText(QStringLiteral("schedule.csv"), true, text))
+    if (!readText(QStringLiteral("config.cfg"), true, text) ||
+        !readText(QStringLiteral("schedule.csv"), true, text))
         return false;
 
     if (!readText(QStringLiteral("expected-journal.txt"), true, text))
@@ -113,14 +113,14 @@ bool CaseFolder::load(const QString &dir)
 
     if (!readText(QStringLiteral("unchecked"), false, text))
         return false;
-    const QStringList numbers = withoutComments(text).split(QRegularExpression(QStringLiteral("[\\s,]+")),
-                                                            Qt::SkipEmptyParts);
+    const QStringList numbers = withoutComments(text).split(
+        QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
     for (const QString &item : numbers) {
         bool ok = false;
         const int n = item.toInt(&ok);
         if (!ok || n < 1)
-            return fail(QStringLiteral("unchecked: [%1] is not a line number (counted from 1)")
-                            .arg(item));
+            return fail(
+                QStringLiteral("unchecked: [%1] is not a line number (counted from 1)").arg(item));
         m_unchecked << n;
     }
 
@@ -130,7 +130,8 @@ bool CaseFolder::load(const QString &dir)
     for (const QString &arg : std::as_const(m_simArgs)) {
         const QString option = arg.section(u'=', 0, 0);
         if (reservedSimOptions.contains(option))
-            return fail(QStringLiteral("kandor-sim.args: %1 is set by the test itself").arg(option));
+            return fail(
+                QStringLiteral("kandor-sim.args: %1 is set by the test itself").arg(option));
     }
 
     if (!readText(QStringLiteral("expected-result"), false, text))

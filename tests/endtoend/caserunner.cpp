@@ -137,16 +137,20 @@ bool CaseRunner::writeKeys(const QString &dir)
 
 bool CaseRunner::startRelay(const QString &keyDir)
 {
-    m_relay.start(m_programs.relay, {QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                                     QStringLiteral("--port"), QStringLiteral("0"),
-                                     QStringLiteral("--keys"), keyDir});
+    m_relay.start(m_programs.relay,
+                  {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                   QStringLiteral("0"), QStringLiteral("--keys"), keyDir});
     if (!m_relay.waitForStarted(startTimeoutMs))
         return false;
     // The relay prints the port it chose for --port 0.
-    static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
-    (void)QTest::qWaitFor([this] {
-        return listening.match(m_relayOutput).hasMatch() || m_relay.state() == QProcess::NotRunning;
-    }, startTimeoutMs);
+    static const QRegularExpression listening(
+        QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    (void)QTest::qWaitFor(
+        [this] {
+            return listening.match(m_relayOutput).hasMatch() ||
+                   m_relay.state() == QProcess::NotRunning;
+        },
+        startTimeoutMs);
     const QRegularExpressionMatch m = listening.match(m_relayOutput);
     if (!m.hasMatch())
         return false;
@@ -167,9 +171,12 @@ bool CaseRunner::startSim(const QString &keyFile, const QString &dataDir, const 
     m_sim.start(m_programs.sim, args);
     if (!m_sim.waitForStarted(startTimeoutMs))
         return false;
-    (void)QTest::qWaitFor([this] {
-        return m_simOutput.contains(QLatin1String("Logged in")) || m_sim.state() == QProcess::NotRunning;
-    }, startTimeoutMs);
+    (void)QTest::qWaitFor(
+        [this] {
+            return m_simOutput.contains(QLatin1String("Logged in")) ||
+                   m_sim.state() == QProcess::NotRunning;
+        },
+        startTimeoutMs);
     return m_simOutput.contains(QLatin1String("Logged in"));
 }
 
@@ -182,11 +189,12 @@ bool CaseRunner::configure(const QString &workDir, const QString &keyFile)
     }
     // Read after the case's own lines, so these win; the node names stay the defaults.
     const QString relayCfg = workDir + QStringLiteral("/relay.cfg");
-    const QByteArray lines = QStringLiteral("ORVEL_IP 127.0.0.1\nORVEL_PORT %1\nKEY_ON_ORVEL \"%2\"\n"
-                                            "CONNECT_TO_ORVEL 1\n")
-                                 .arg(m_port)
-                                 .arg(keyFile)
-                                 .toUtf8();
+    const QByteArray lines =
+        QStringLiteral("ORVEL_IP 127.0.0.1\nORVEL_PORT %1\nKEY_ON_ORVEL \"%2\"\n"
+                       "CONNECT_TO_ORVEL 1\n")
+            .arg(m_port)
+            .arg(keyFile)
+            .toUtf8();
     if (!writePrivateFile(relayCfg, lines) || !config.readFile(relayCfg)) {
         m_out << "can't write " << relayCfg << '\n';
         return false;
@@ -216,8 +224,8 @@ void CaseRunner::watch(Body &body)
     const QString prefix = nodeName + u'>' + targetName;
     auto count = [this, prefix](const QString &line) {
         // "Belvin>Kandor.remote ..." or "Belvin>Kandor ..."; a refused send is not a line.
-        if (line.startsWith(prefix) && line.size() > prefix.size()
-            && (line.at(prefix.size()) == u'.' || line.at(prefix.size()) == u' '))
+        if (line.startsWith(prefix) && line.size() > prefix.size() &&
+            (line.at(prefix.size()) == u'.' || line.at(prefix.size()) == u' '))
             ++m_sentToTarget;
     };
     connect(body.relay(), &Orvel::sendingAskToOrvel, this, count);
@@ -310,8 +318,8 @@ CaseRunner::Result CaseRunner::run()
         return cannotRun(QStringLiteral("orvel-relay (%1) did not start listening: %2")
                              .arg(m_programs.relay, m_relay.errorString()));
     if (!startSim(keyDir + QStringLiteral("/Kandor.key"), m_dataDir, journal))
-        return cannotRun(QStringLiteral("kandor-sim (%1) did not log in to the relay")
-                             .arg(m_programs.sim));
+        return cannotRun(
+            QStringLiteral("kandor-sim (%1) did not log in to the relay").arg(m_programs.sim));
 
     // Whatever the program writes next to itself (the relay history) stays in the work folder.
     QDir::setCurrent(work.path());
@@ -330,12 +338,14 @@ CaseRunner::Result CaseRunner::run()
     }
     const QList<ScheduleEdit *> &lines = body.schedule();
     for (int n : m_case.uncheckedLines()) {
-        auto *exec = n <= lines.size() ? lines.at(n - 1)->findChild<QCheckBox *>(QStringLiteral("Exec"))
-                                       : nullptr;
+        auto *exec = n <= lines.size()
+                         ? lines.at(n - 1)->findChild<QCheckBox *>(QStringLiteral("Exec"))
+                         : nullptr;
         if (!exec) {
-            const Result r = cannotRun(QStringLiteral("unchecked names line %1, the schedule has %2")
-                                           .arg(n)
-                                           .arg(lines.size()));
+            const Result r =
+                cannotRun(QStringLiteral("unchecked names line %1, the schedule has %2")
+                              .arg(n)
+                              .arg(lines.size()));
             m_body = nullptr;
             return r;
         }
@@ -344,10 +354,12 @@ CaseRunner::Result CaseRunner::run()
 
     Result result = Passed;
     QStringList problems;
-    const bool ready = QTest::qWaitFor([&body] {
-        return body.relay()->connectionState() == ConnectStat::Connected
-               && body.executor()->isTargetReady();
-    }, readyTimeoutMs);
+    const bool ready = QTest::qWaitFor(
+        [&body] {
+            return body.relay()->connectionState() == ConnectStat::Connected &&
+                   body.executor()->isTargetReady();
+        },
+        readyTimeoutMs);
     if (!ready) {
         problems << QStringLiteral("Tolvane did not see %1 ready within %2 s")
                         .arg(targetName)
@@ -364,7 +376,7 @@ CaseRunner::Result CaseRunner::run()
 
     // Every line sent to the node has reached its journal once the journal is that long.
     (void)QTest::qWaitFor([&] { return readJournal(journal).size() >= m_sentToTarget; },
-                    journalTimeoutMs);
+                          journalTimeoutMs);
     const QStringList received = readJournal(journal);
     const QString diff = UnifiedDiff::diff(m_case.expectedJournal(), received,
                                            m_case.name() + QStringLiteral("/expected-journal.txt"),
@@ -380,8 +392,7 @@ CaseRunner::Result CaseRunner::run()
     }
 
     if (problems.isEmpty()) {
-        m_out << "case " << m_case.name() << ": passed (" << received.size()
-              << " journal lines)\n";
+        m_out << "case " << m_case.name() << ": passed (" << received.size() << " journal lines)\n";
     } else {
         result = Mismatch;
         m_out << "case " << m_case.name() << ": FAILED\n";

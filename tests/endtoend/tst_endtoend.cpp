@@ -4,16 +4,16 @@
 // TOLVANE_E2E_KEEP set, the working folder of each case (keys, journal, data files) is kept
 // and named in the output.
 
-#include "caserunner.h"
 #include "casefolder.h"
+#include "caserunner.h"
 #include "unifieddiff.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 
 #include <cstdio>
@@ -70,7 +70,8 @@ void TestEndToEnd::initTestCase()
     QVERIFY2(QDir(casesFolder()).exists(),
              qPrintable(QStringLiteral("no case folder %1").arg(casesFolder())));
     QVERIFY2(!CaseFolder::findCases(casesFolder()).isEmpty(),
-             qPrintable(QStringLiteral("%1 holds no case (a folder with config.cfg)").arg(casesFolder())));
+             qPrintable(
+                 QStringLiteral("%1 holds no case (a folder with config.cfg)").arg(casesFolder())));
 }
 
 void TestEndToEnd::goldenRun_data()
@@ -107,19 +108,19 @@ void TestEndToEnd::caseFolderRejectsBadFiles_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("empty journal") << u"expected-journal.txt"_s << QByteArray("\n\n")
-                                   << u"expected-journal.txt is empty"_s;
-    QTest::newRow("line number zero") << u"unchecked"_s << QByteArray("2, 0\n")
-                                      << u"[0] is not a line number"_s;
-    QTest::newRow("line number not a number") << u"unchecked"_s << QByteArray("two\n")
-                                              << u"[two] is not a line number"_s;
-    QTest::newRow("unknown result key") << u"expected-result"_s << QByteArray("finish = true\n")
-                                        << u"unknown key [finish]"_s;
-    QTest::newRow("result line without =") << u"expected-result"_s << QByteArray("finished\n")
-                                           << u"line 1: no \"key = value\""_s;
-    QTest::newRow("sim option the test sets") << u"kandor-sim.args"_s
-                                              << QByteArray("--fail-start 1 --port=7000\n")
-                                              << u"--port is set by the test itself"_s;
+    QTest::newRow("empty journal")
+        << u"expected-journal.txt"_s << QByteArray("\n\n") << u"expected-journal.txt is empty"_s;
+    QTest::newRow("line number zero")
+        << u"unchecked"_s << QByteArray("2, 0\n") << u"[0] is not a line number"_s;
+    QTest::newRow("line number not a number")
+        << u"unchecked"_s << QByteArray("two\n") << u"[two] is not a line number"_s;
+    QTest::newRow("unknown result key")
+        << u"expected-result"_s << QByteArray("finish = true\n") << u"unknown key [finish]"_s;
+    QTest::newRow("result line without =")
+        << u"expected-result"_s << QByteArray("finished\n") << u"line 1: no \"key = value\""_s;
+    QTest::newRow("sim option the test sets")
+        << u"kandor-sim.args"_s << QByteArray("--fail-start 1 --port=7000\n")
+        << u"--port is set by the test itself"_s;
 }
 
 void TestEndToEnd::caseFolderRejectsBadFiles()
@@ -177,7 +178,8 @@ void TestEndToEnd::unifiedDiff_data()
     twoApart[9] = u"ten"_s;
     QTest::newRow("changes far apart make two hunks")
         << ten << twoApart
-        << head + u"@@ -1,4 +1,4 @@\n-1\n+one\n 2\n 3\n 4\n@@ -7,4 +7,4 @@\n 7\n 8\n 9\n-10\n+ten\n"_s;
+        << head +
+               u"@@ -1,4 +1,4 @@\n-1\n+one\n 2\n 3\n 4\n@@ -7,4 +7,4 @@\n 7\n 8\n 9\n-10\n+ten\n"_s;
     QTest::newRow("nothing received")
         << QStringList{u"x"_s, u"y"_s} << QStringList{} << head + u"@@ -1,2 +0,0 @@\n-x\n-y\n"_s;
 }

@@ -70,8 +70,7 @@ QString range(int start, int length)
 {
     // As diff -u: an empty range names the line before it.
     const int first = length == 0 ? start : start + 1;
-    return length == 1 ? QString::number(first)
-                       : QStringLiteral("%1,%2").arg(first).arg(length);
+    return length == 1 ? QString::number(first) : QStringLiteral("%1,%2").arg(first).arg(length);
 }
 
 } // namespace

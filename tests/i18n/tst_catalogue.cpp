@@ -17,7 +17,7 @@ struct Entry
 {
     QString context;
     QString source;
-    QString comment; // disambiguation
+    QString comment;          // disambiguation
     QStringList translations; // one per numerus form, else one
     QString type;             // "", "unfinished", "obsolete", "vanished"
 };
@@ -69,8 +69,8 @@ Catalogue readCatalogue(const QString &path)
                 else if (xml.isStartElement() && xml.name() == u"numerusform")
                     forms << xml.readElementText();
             }
-            entry.translations = forms.isEmpty() ? QStringList{text.trimmed().isEmpty() ? QString() : text}
-                                                 : forms;
+            entry.translations =
+                forms.isEmpty() ? QStringList{text.trimmed().isEmpty() ? QString() : text} : forms;
             cat.entries << entry;
         }
     }
@@ -189,10 +189,10 @@ void TestCatalogue::placeholdersKept()
 void TestCatalogue::formatTextsUntranslated_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char *t : {"-", "eV", "keV", "A", "deg", "Quick", "Step", "Trans", "Fluo",
-                          "standard", "file", "user", "XAFS", "XANES", "EXAFS", "Y", "N",
-                          "Si111", "Si311", "Si511", "localhost", "6057", "Belvin", "Kandor",
-                          "Ok:", "Er:"})
+    for (const char *t :
+         {"-",        "eV",    "keV",       "A",    "deg",    "Quick",  "Step", "Trans", "Fluo",
+          "standard", "file",  "user",      "XAFS", "XANES",  "EXAFS",  "Y",    "N",     "Si111",
+          "Si311",    "Si511", "localhost", "6057", "Belvin", "Kandor", "Ok:",  "Er:"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 

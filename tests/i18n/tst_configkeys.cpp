@@ -74,8 +74,8 @@ private slots:
 void TestConfigKeys::scannerFindsKnownKeys()
 {
     const QMap<QString, QString> keys = keysReadByCode();
-    for (const char *known : {"-c", "-e", "ORVEL_IP", "Crystal", "DARK", "HOCMode",
-                              "DefaultMonoMode"})
+    for (const char *known :
+         {"-c", "-e", "ORVEL_IP", "Crystal", "DARK", "HOCMode", "DefaultMonoMode"})
         QVERIFY2(keys.contains(QLatin1String(known)), known);
 }
 
@@ -95,8 +95,8 @@ void TestConfigKeys::keyDocumented()
     static const QString doc = document();
     QVERIFY2(!doc.isEmpty(), "docs/configuration.md is missing");
     // Written as code, exactly as the program spells it.
-    QVERIFY2(doc.contains(u'`' + key + u'`'),
-             qPrintable(u"`"_s + key + u"` (read at "_s + where + u") is not in docs/configuration.md"_s));
+    QVERIFY2(doc.contains(u'`' + key + u'`'), qPrintable(u"`"_s + key + u"` (read at "_s + where +
+                                                         u") is not in docs/configuration.md"_s));
 }
 
 QTEST_GUILESS_MAIN(TestConfigKeys)

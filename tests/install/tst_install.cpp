@@ -30,9 +30,9 @@ void TestInstall::initTestCase()
     QVERIFY(m_prefix.isValid());
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(TOLVANE_CMAKE_COMMAND),
-                  {u"--install"_s, QStringLiteral(TOLVANE_BUILD_DIR), u"--prefix"_s,
-                   m_prefix.path()});
+    install.start(
+        QStringLiteral(TOLVANE_CMAKE_COMMAND),
+        {u"--install"_s, QStringLiteral(TOLVANE_BUILD_DIR), u"--prefix"_s, m_prefix.path()});
     QVERIFY2(install.waitForFinished(240000), "cmake --install did not finish");
     QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
              install.readAll().constData());
@@ -51,8 +51,8 @@ void TestInstall::installedFiles_data()
     QTest::newRow("example configuration") << u"share/tolvane/config.cfg"_s << false;
     QTest::newRow("sample schedule") << u"share/tolvane/sample-schedule.csv"_s << false;
     QTest::newRow("readme") << u"share/doc/tolvane/README.md"_s << false;
-    for (const char *doc : {"configuration", "schedule-files", "relay-protocol", "simulator",
-                            "architecture"}) {
+    for (const char *doc :
+         {"configuration", "schedule-files", "relay-protocol", "simulator", "architecture"}) {
         const QString path = u"share/doc/tolvane/"_s + QLatin1String(doc) + u".md"_s;
         QTest::newRow(qPrintable(path)) << path << false;
     }
@@ -83,8 +83,9 @@ void TestInstall::desktopEntryNamesInstalledFiles()
     QVERIFY(!exec.isEmpty());
     QVERIFY2(QFileInfo(installed(u"bin/"_s + exec)).isExecutable(), qPrintable(exec));
     const QString icon = entry.value(u"Icon"_s).toString();
-    QVERIFY2(QFileInfo::exists(installed(u"share/icons/hicolor/scalable/apps/"_s + icon + u".svg"_s)),
-             qPrintable(icon));
+    QVERIFY2(
+        QFileInfo::exists(installed(u"share/icons/hicolor/scalable/apps/"_s + icon + u".svg"_s)),
+        qPrintable(icon));
 }
 
 // The installed program, started offscreen from an unrelated folder, opens the configuration it
@@ -110,7 +111,8 @@ void TestInstall::installedProgramStarts()
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"QT_LOGGING_RULES"_s, u"*.debug=false;tolvane.app.debug=true;tolvane.config.debug=true"_s);
+    env.insert(u"QT_LOGGING_RULES"_s,
+               u"*.debug=false;tolvane.app.debug=true;tolvane.config.debug=true"_s);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(work.path());
     program.setProcessChannelMode(QProcess::SeparateChannels);
@@ -120,8 +122,7 @@ void TestInstall::installedProgramStarts()
     // Start-up reports the configuration and the catalogue once both are dealt with.
     QByteArray err;
     const QByteArray marker = "configuration ";
-    for (int i = 0; i < 120 && !err.contains(marker) && program.state() == QProcess::Running;
-         ++i) {
+    for (int i = 0; i < 120 && !err.contains(marker) && program.state() == QProcess::Running; ++i) {
         program.waitForReadyRead(500);
         err += program.readAllStandardError();
     }

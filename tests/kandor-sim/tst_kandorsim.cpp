@@ -140,16 +140,15 @@ void tst_KandorSim::quickMeasurementInOrder()
              QStringList({ans("SetTolvane Ok:"), ans("RemoteOn Ok:"), ans("SelectAtom Ok:"),
                           ans("SelectEdge Ok:")}));
     cmd("SetCurrentEnergy 8.679");
-    QCOMPARE(upTo(ev("EvMovingCurTh 0")),
-             QStringList({ans("SetCurrentEnergy Ok:"), ev("EvMovingCurTh 1"),
-                          ev("EvMovingCurTh 0")}));
+    QCOMPARE(
+        upTo(ev("EvMovingCurTh 0")),
+        QStringList({ans("SetCurrentEnergy Ok:"), ev("EvMovingCurTh 1"), ev("EvMovingCurTh 0")}));
     cmd("MoveSHolderTo 3");
-    QCOMPARE(upTo(ev("EvChangerMoving 0")),
-             QStringList({ans("MoveSHolderTo Ok:"), ev("EvChangerMoving 1"),
-                          ev("EvChangerMoving 0")}));
+    QCOMPARE(
+        upTo(ev("EvChangerMoving 0")),
+        QStringList({ans("MoveSHolderTo Ok:"), ev("EvChangerMoving 1"), ev("EvChangerMoving 0")}));
     for (const char *c : {"SetXafsMode 1", "SelectXafsMeasMode 5", "SetXafsFileName cu foil.dat",
-                          "SetXafsMeasComment  two  blanks", "SelectXafsMeasType 0",
-                          "GetBlockNum"})
+                          "SetXafsMeasComment  two  blanks", "SelectXafsMeasType 0", "GetBlockNum"})
         cmd(c);
     QCOMPARE(upTo(ans("GetBlockNum")),
              QStringList({ans("SetXafsMode Ok:"), ans("SelectXafsMeasMode Ok:"),
@@ -164,13 +163,13 @@ void tst_KandorSim::quickMeasurementInOrder()
     cmd("SetMeasDarkMode 1");
     cmd("Start");
     QSignalSpy written(m_sim.get(), &KandorSim::dataFileWritten);
-    QCOMPARE(upTo(ev("EvEndQMeas")),
-             QStringList({ans("SetMeasDarkMode Ok:"), ans("Start Ok:"), ev("EvStartQMeas"),
-                          ev("EvEndQMeas")}));
+    QCOMPARE(upTo(ev("EvEndQMeas")), QStringList({ans("SetMeasDarkMode Ok:"), ans("Start Ok:"),
+                                                  ev("EvStartQMeas"), ev("EvEndQMeas")}));
     QCOMPARE(written.size(), 1);
 
     const QStringList rows = dataRows(dataFile("cu foil.dat"));
-    QVERIFY(rows.contains("# Comment:  two  blanks")); // the blank after the command is the separator
+    QVERIFY(
+        rows.contains("# Comment:  two  blanks")); // the blank after the command is the separator
     QVERIFY(rows.contains("# Element: Cu (Z 29)  Edge: K  Edge energy (eV): 8979"));
     QVERIFY(rows.contains("# Mode: Quick  MeasMode: 5  Blocks: standard type 0"));
     QVERIFY(rows.contains("# Quick time (s): 60"));
@@ -211,7 +210,8 @@ void tst_KandorSim::stepMeasurementOfStandardSet()
     QCOMPARE(data, 40 + 300 + 45 + 1);
     // The same name again: a new file beside the first.
     cmd("Start");
-    QCOMPARE(upTo(ev("EvEndMeas")), QStringList({ans("Start Ok:"), ev("EvStartMeas"), ev("EvEndMeas")}));
+    QCOMPARE(upTo(ev("EvEndMeas")),
+             QStringList({ans("Start Ok:"), ev("EvStartMeas"), ev("EvEndMeas")}));
     QVERIFY(QFile::exists(dataFile("fe_1.dat")));
 }
 
@@ -242,13 +242,31 @@ void tst_KandorSim::blockCount_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("typeAnswer");
     QTest::addColumn<QString>("count");
-    QTest::newRow("quick XAFS") << "1" << "0" << "Ok:" << "1";
-    QTest::newRow("quick XANES") << "1" << "3" << "Ok:" << "1";
-    QTest::newRow("step XAFS") << "0" << "0" << "Ok:" << "4";
-    QTest::newRow("step XANES") << "0" << "3" << "Ok:" << "3";
-    QTest::newRow("step EXAFS") << "0" << "2" << "Ok:" << "4";
+    QTest::newRow("quick XAFS") << "1"
+                                << "0"
+                                << "Ok:"
+                                << "1";
+    QTest::newRow("quick XANES") << "1"
+                                 << "3"
+                                 << "Ok:"
+                                 << "1";
+    QTest::newRow("step XAFS") << "0"
+                               << "0"
+                               << "Ok:"
+                               << "4";
+    QTest::newRow("step XANES") << "0"
+                                << "3"
+                                << "Ok:"
+                                << "3";
+    QTest::newRow("step EXAFS") << "0"
+                                << "2"
+                                << "Ok:"
+                                << "4";
     QTest::newRow("unknown type keeps the last one")
-        << "0" << "1" << "Er: SelectXafsMeasType needs a standard type 0, 2 or 3" << "3";
+        << "0"
+        << "1"
+        << "Er: SelectXafsMeasType needs a standard type 0, 2 or 3"
+        << "3";
 }
 
 void tst_KandorSim::blockCount()
@@ -271,15 +289,23 @@ void tst_KandorSim::commandErrors_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("unknown command") << "Bogus 1 2" << "Bogus Er: Unknown command [Bogus]";
-    QTest::newRow("atom not a number") << "SelectAtom Cu" << "SelectAtom Er: SelectAtom needs an atomic number";
-    QTest::newRow("edge out of range") << "SelectEdge 4" << "SelectEdge Er: SelectEdge needs an edge number 0 to 3";
-    QTest::newRow("energy not finite, no move") << "SetCurrentEnergy nan" << "SetCurrentEnergy Er: SetCurrentEnergy needs an energy in keV";
-    QTest::newRow("negative time") << "SetMeasTime 0 -1" << "SetMeasTime Er: SetMeasTime needs a block number and a time";
-    QTest::newRow("block before its count")
-        << "SetBlock 0 1 2 0 1 10"
-        << "SetBlock Er: SetBlock needs a block number below the block count, start, end, 0, time, points";
-    QTest::newRow("mode neither quick nor step") << "SetXafsMode 2" << "SetXafsMode Er: SetXafsMode needs 1 (quick) or 0 (step)";
+    QTest::newRow("unknown command") << "Bogus 1 2"
+                                     << "Bogus Er: Unknown command [Bogus]";
+    QTest::newRow("atom not a number") << "SelectAtom Cu"
+                                       << "SelectAtom Er: SelectAtom needs an atomic number";
+    QTest::newRow("edge out of range") << "SelectEdge 4"
+                                       << "SelectEdge Er: SelectEdge needs an edge number 0 to 3";
+    QTest::newRow("energy not finite, no move")
+        << "SetCurrentEnergy nan"
+        << "SetCurrentEnergy Er: SetCurrentEnergy needs an energy in keV";
+    QTest::newRow("negative time") << "SetMeasTime 0 -1"
+                                   << "SetMeasTime Er: SetMeasTime needs a block number and a time";
+    QTest::newRow("block before its count") << "SetBlock 0 1 2 0 1 10"
+                                            << "SetBlock Er: SetBlock needs a block number below "
+                                               "the block count, start, end, 0, time, points";
+    QTest::newRow("mode neither quick nor step")
+        << "SetXafsMode 2"
+        << "SetXafsMode Er: SetXafsMode needs 1 (quick) or 0 (step)";
 }
 
 void tst_KandorSim::commandErrors()
@@ -324,7 +350,8 @@ void tst_KandorSim::unwritableDataFileReported()
     cmd("Start");
     const QStringList lines = upTo(ev("EvEndMeas"));
     QCOMPARE(lines.size(), 5);
-    QVERIFY2(lines.at(3).startsWith(ev("EvErrRemote Can't create data file")), qPrintable(lines.at(3)));
+    QVERIFY2(lines.at(3).startsWith(ev("EvErrRemote Can't create data file")),
+             qPrintable(lines.at(3)));
     QVERIFY(lines.at(3).contains("lost.dat"));
 }
 
@@ -343,7 +370,8 @@ void tst_KandorSim::failStart()
                           ev("EvErrStartXAFSMeas Simulated failure to start measurement 2"),
                           ans("GetBlockNum 1")}));
     cmd("Start");
-    QCOMPARE(upTo(ev("EvEndQMeas")), QStringList({ans("Start Ok:"), ev("EvStartQMeas"), ev("EvEndQMeas")}));
+    QCOMPARE(upTo(ev("EvEndQMeas")),
+             QStringList({ans("Start Ok:"), ev("EvStartQMeas"), ev("EvEndQMeas")}));
 }
 
 void tst_KandorSim::failHolder()
@@ -358,8 +386,9 @@ void tst_KandorSim::failHolder()
                           ev("EvErrChangerMove Sample holder [B 7] could not be reached"),
                           ev("EvChangerMoving 0")}));
     cmd("MoveSHolderTo B");
-    QCOMPARE(upTo(ev("EvChangerMoving 0")),
-             QStringList({ans("MoveSHolderTo Ok:"), ev("EvChangerMoving 1"), ev("EvChangerMoving 0")}));
+    QCOMPARE(
+        upTo(ev("EvChangerMoving 0")),
+        QStringList({ans("MoveSHolderTo Ok:"), ev("EvChangerMoving 1"), ev("EvChangerMoving 0")}));
 }
 
 void tst_KandorSim::remoteErrorAfter()
@@ -399,9 +428,8 @@ void tst_KandorSim::dropAfterThenLogsInAgain()
     QVERIFY(startSim(o));
     cmd("RemoteOn");
     cmd("SetTolvane 1");
-    QCOMPARE(upTo(ev("Connected")),
-             QStringList({ans("RemoteOn Ok:"), ans("SetTolvane Ok:"), ev("Disconnected"),
-                          ev("Connected")}));
+    QCOMPARE(upTo(ev("Connected")), QStringList({ans("RemoteOn Ok:"), ans("SetTolvane Ok:"),
+                                                 ev("Disconnected"), ev("Connected")}));
     cmd("RemoteOn");
     QCOMPARE(m_belvin->next(), ans("RemoteOn Ok:"));
 }

@@ -49,16 +49,16 @@ void tst_KandorSimMain::refusedCommandLines_data()
     const QString key = m_tmp.filePath("Kandor.key");
     QTest::newRow("unknown option") << QStringList{"--key", key, "--fast"} << "Unknown option";
     QTest::newRow("no key file") << QStringList{} << "--key";
-    QTest::newRow("unreadable key file") << QStringList{"--key", m_tmp.filePath("none.key")}
-                                         << "Can't open key file";
-    QTest::newRow("counter of zero") << QStringList{"--key", key, "--fail-start", "0"}
-                                     << "--fail-start";
-    QTest::newRow("time scale not a number") << QStringList{"--key", key, "--time-scale", "x"}
-                                             << "--time-scale";
+    QTest::newRow("unreadable key file")
+        << QStringList{"--key", m_tmp.filePath("none.key")} << "Can't open key file";
+    QTest::newRow("counter of zero")
+        << QStringList{"--key", key, "--fail-start", "0"} << "--fail-start";
+    QTest::newRow("time scale not a number")
+        << QStringList{"--key", key, "--time-scale", "x"} << "--time-scale";
     QTest::newRow("missing data folder")
         << QStringList{"--key", key, "--data-dir", m_tmp.filePath("nope")} << "Data folder";
-    QTest::newRow("node name with a dot") << QStringList{"--key", key, "--name", "K.x"}
-                                          << "not a node name";
+    QTest::newRow("node name with a dot")
+        << QStringList{"--key", key, "--name", "K.x"} << "not a node name";
 }
 
 void tst_KandorSimMain::refusedCommandLines()

@@ -23,16 +23,26 @@ void tst_SimDataFile::baseName_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("expected"); // "*" = a generated name
-    QTest::newRow("plain name") << "cu.dat" << "cu.dat";
-    QTest::newRow("name with blanks") << "cu foil 1.dat" << "cu foil 1.dat";
-    QTest::newRow("relative path leading out") << "../../etc/x.dat" << "x.dat";
-    QTest::newRow("absolute path") << "/tmp/data/y.dat" << "y.dat";
-    QTest::newRow("windows path") << "C:\\data\\z.dat" << "z.dat";
-    QTest::newRow("empty") << "" << "*";
-    QTest::newRow("dot") << "." << "*";
-    QTest::newRow("dot dot") << ".." << "*";
-    QTest::newRow("path ending in dot dot") << "a/.." << "*";
-    QTest::newRow("path ending in slash") << "a/" << "*";
+    QTest::newRow("plain name") << "cu.dat"
+                                << "cu.dat";
+    QTest::newRow("name with blanks") << "cu foil 1.dat"
+                                      << "cu foil 1.dat";
+    QTest::newRow("relative path leading out") << "../../etc/x.dat"
+                                               << "x.dat";
+    QTest::newRow("absolute path") << "/tmp/data/y.dat"
+                                   << "y.dat";
+    QTest::newRow("windows path") << "C:\\data\\z.dat"
+                                  << "z.dat";
+    QTest::newRow("empty") << ""
+                           << "*";
+    QTest::newRow("dot") << "."
+                         << "*";
+    QTest::newRow("dot dot") << ".."
+                             << "*";
+    QTest::newRow("path ending in dot dot") << "a/.."
+                                            << "*";
+    QTest::newRow("path ending in slash") << "a/"
+                                          << "*";
 }
 
 void tst_SimDataFile::baseName()
@@ -116,8 +126,8 @@ void tst_SimDataFile::contents()
     QCOMPARE(last.at(0), QString("9079.000"));
     // Absorption rises across the edge; I follows I0 * exp(-mu).
     QVERIFY(last.at(3).toDouble() - first.at(3).toDouble() > 0.8);
-    QVERIFY(qAbs(first.at(2).toDouble() / first.at(1).toDouble()
-                 - std::exp(-first.at(3).toDouble())) < 1e-5);
+    QVERIFY(qAbs(first.at(2).toDouble() / first.at(1).toDouble() -
+                 std::exp(-first.at(3).toDouble())) < 1e-5);
 }
 
 void tst_SimDataFile::unwritableFolder()

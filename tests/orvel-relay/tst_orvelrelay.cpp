@@ -52,12 +52,12 @@ void tst_OrvelRelay::refusedCommandLines_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown option") << QStringList{"--keys", ".", "--bogus"} << "Unknown option";
     QTest::newRow("no key folder") << QStringList{} << "--keys";
-    QTest::newRow("missing key folder") << QStringList{"--keys", "/nonexistent/keys"}
-                                        << "can't read key folder";
-    QTest::newRow("port not a number") << QStringList{"--keys", ".", "--port", "x"}
-                                       << "not a port number";
-    QTest::newRow("host not an address") << QStringList{"--keys", ".", "--host", "nowhere"}
-                                         << "not an IP address";
+    QTest::newRow("missing key folder")
+        << QStringList{"--keys", "/nonexistent/keys"} << "can't read key folder";
+    QTest::newRow("port not a number")
+        << QStringList{"--keys", ".", "--port", "x"} << "not a port number";
+    QTest::newRow("host not an address")
+        << QStringList{"--keys", ".", "--host", "nowhere"} << "not an IP address";
 }
 
 void tst_OrvelRelay::refusedCommandLines()

@@ -161,10 +161,14 @@ void tst_RelayServer::systemCommandErrors_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("answerStart");
-    QTest::newRow("unknown command") << "A>System reboot now" << "System>A @reboot Er: ";
-    QTest::newRow("flgon without name") << "A>System flgon" << "System>A @flgon Er: ";
-    QTest::newRow("flgon bad name") << "A>System flgon ../B" << "System>A @flgon Er: ";
-    QTest::newRow("not a relay line") << "hello there" << "System>A @ Er: ";
+    QTest::newRow("unknown command") << "A>System reboot now"
+                                     << "System>A @reboot Er: ";
+    QTest::newRow("flgon without name") << "A>System flgon"
+                                        << "System>A @flgon Er: ";
+    QTest::newRow("flgon bad name") << "A>System flgon ../B"
+                                    << "System>A @flgon Er: ";
+    QTest::newRow("not a relay line") << "hello there"
+                                      << "System>A @ Er: ";
 }
 
 void tst_RelayServer::systemCommandErrors()
@@ -259,8 +263,8 @@ void tst_RelayServer::keyNeverLogged()
     QVERIFY(wrong.waitClosed());
     QVERIFY(m_log.size() >= 2);
     for (const QString &l : std::as_const(m_log)) {
-        QVERIFY2(!l.contains("wrong-secret-xyz") && !l.contains("a1") && !l.contains("a2")
-                     && !l.contains("a3"),
+        QVERIFY2(!l.contains("wrong-secret-xyz") && !l.contains("a1") && !l.contains("a2") &&
+                     !l.contains("a3"),
                  qPrintable(l));
     }
 }
@@ -342,9 +346,9 @@ void tst_RelayServer::twoHundredNodes()
         nodes.back()->connectTo(port);
     }
     // All handshakes run at the same time.
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(nodes.begin(), nodes.end(),
-                                         [](auto &t) { return !t->received().isEmpty(); }),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(nodes.begin(), nodes.end(), [](auto &t) { return !t->received().isEmpty(); }),
+        60000);
     for (int i = 0; i < n; ++i)
         nodes[i]->socket()->write(QStringLiteral("N%1 k%1\n").arg(i).toLatin1());
     QTRY_COMPARE_WITH_TIMEOUT(server.connectedNodes().size(), qsizetype(n), 60000);
@@ -352,15 +356,17 @@ void tst_RelayServer::twoHundredNodes()
     for (int r = 0; r < perNode; ++r)
         for (int i = 0; i < n; ++i)
             nodes[i]->send(QStringLiteral("N%1>N%2 Msg %3").arg(i).arg((i + 1) % n).arg(r));
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(nodes.begin(), nodes.end(),
-                                         [](auto &t) { return t->received().size() >= 2 + perNode; }),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(nodes.begin(), nodes.end(),
+                    [](auto &t) { return t->received().size() >= 2 + perNode; }),
+        60000);
     for (int i = 0; i < n; ++i) {
         const QStringList got = nodes[i]->received();
         QVERIFY(got.at(1).startsWith(QStringLiteral("System>N%1 Ok:").arg(i)));
         QCOMPARE(got.size(), 2 + perNode);
         for (int r = 0; r < perNode; ++r)
-            QCOMPARE(got.at(2 + r), QStringLiteral("N%1>N%2 Msg %3").arg((i + n - 1) % n).arg(i).arg(r));
+            QCOMPARE(got.at(2 + r),
+                     QStringLiteral("N%1>N%2 Msg %3").arg((i + n - 1) % n).arg(i).arg(r));
     }
 }
 

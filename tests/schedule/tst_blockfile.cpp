@@ -58,7 +58,11 @@ struct Expected
 {
     Expected(bool hasCount = false, int count = 0, const QStringList &starts = {},
              const QList<int> &points = {}, const QStringList &times = {})
-        : hasCount(hasCount), count(count), starts(starts), points(points), times(times)
+        : hasCount(hasCount)
+        , count(count)
+        , starts(starts)
+        , points(points)
+        , times(times)
     {
     }
     bool hasCount;
@@ -123,49 +127,58 @@ void tst_BlockFile::read_data()
     QTest::addColumn<int>("messages");
 
     QTest::newRow("read shape, relative eV")
-            << "SN 2\nSB R-300 40 1\nSB R-40 300 2\nSB R+50 0 0\n"_ba << -1 << Expected{}
-            << Expected{ true, 2, { u"R-300"_s, u"R-40"_s, u"R+50"_s }, { 40, 300, 0 },
-                         { u"1"_s, u"2"_s, u"0"_s } }
-            << 0;
+        << "SN 2\nSB R-300 40 1\nSB R-40 300 2\nSB R+50 0 0\n"_ba << -1 << Expected{}
+        << Expected{true,
+                    2,
+                    {u"R-300"_s, u"R-40"_s, u"R+50"_s},
+                    {40, 300, 0},
+                    {u"1"_s, u"2"_s, u"0"_s}}
+        << 0;
     QTest::newRow("read shape stays eV under U 1")
-            << "U 1\nQN 1\nQB 8679 4665 300\nQB r+1100 0 0\n"_ba << 1
-            << Expected{ true, 1, { u"8679"_s, u"r+1100"_s }, { 4665, 0 }, { u"300"_s, u"0"_s } }
-            << Expected{} << 0;
+        << "U 1\nQN 1\nQB 8679 4665 300\nQB r+1100 0 0\n"_ba << 1
+        << Expected{true, 1, {u"8679"_s, u"r+1100"_s}, {4665, 0}, {u"300"_s, u"0"_s}} << Expected{}
+        << 0;
     QTest::newRow("written shape in eV skips the index")
-            << "N 1\nU 0\nB 0 8679 4665 300\nB 1 10079 0 0\nQN 1\nQB 0 8679 4665 300\n"
-               "QB 1 10079 0 0\nSN 2\nSB 0 8679 40 1\nSB 1 8939 300 2\nSB 2 9029 0 0\n"_ba
-            << 0 << Expected{ true, 1, { u"8679"_s, u"10079"_s }, { 4665, 0 }, { u"300"_s, u"0"_s } }
-            << Expected{ true, 2, { u"8679"_s, u"8939"_s, u"9029"_s }, { 40, 300, 0 },
-                         { u"1"_s, u"2"_s, u"0"_s } }
-            << 0;
+        << "N 1\nU 0\nB 0 8679 4665 300\nB 1 10079 0 0\nQN 1\nQB 0 8679 4665 300\n"
+           "QB 1 10079 0 0\nSN 2\nSB 0 8679 40 1\nSB 1 8939 300 2\nSB 2 9029 0 0\n"_ba
+        << 0 << Expected{true, 1, {u"8679"_s, u"10079"_s}, {4665, 0}, {u"300"_s, u"0"_s}}
+        << Expected{true,
+                    2,
+                    {u"8679"_s, u"8939"_s, u"9029"_s},
+                    {40, 300, 0},
+                    {u"1"_s, u"2"_s, u"0"_s}}
+        << 0;
     QTest::newRow("written shape in keV converted by the U line")
-            << "N 1\nU 1\nQN 1\nQB 0 8.679 4665 300\nQB 1 10.079 0 0\n"_ba << 1
-            << Expected{ true, 1, { u"8679"_s, u"10079"_s }, { 4665, 0 }, { u"300"_s, u"0"_s } }
-            << Expected{} << 0;
+        << "N 1\nU 1\nQN 1\nQB 0 8.679 4665 300\nQB 1 10.079 0 0\n"_ba << 1
+        << Expected{true, 1, {u"8679"_s, u"10079"_s}, {4665, 0}, {u"300"_s, u"0"_s}} << Expected{}
+        << 0;
     QTest::newRow("written shape in A")
-            << "U 2\nSN 1\nSB 0 1.38082 10 1\nSB 1 1.2 0 0\n"_ba << 2 << Expected{}
-            << Expected{ true, 1,
-                         { QString::number(units.hcKev / 1.38082 * 1000, 'g', 17),
-                           QString::number(units.hcKev / 1.2 * 1000, 'g', 17) },
-                         { 10, 0 }, { u"1"_s, u"0"_s } }
-            << 0;
+        << "U 2\nSN 1\nSB 0 1.38082 10 1\nSB 1 1.2 0 0\n"_ba << 2 << Expected{}
+        << Expected{true,
+                    1,
+                    {QString::number(units.hcKev / 1.38082 * 1000, 'g', 17),
+                     QString::number(units.hcKev / 1.2 * 1000, 'g', 17)},
+                    {10, 0},
+                    {u"1"_s, u"0"_s}}
+        << 0;
     QTest::newRow("short lines give what they have")
-            << "QB R-300\nQB R+500 7\n"_ba << -1
-            << Expected{ false, 0, { u"R-300"_s, u"R+500"_s }, { 7 }, {} } << Expected{} << 0;
-    QTest::newRow("no QN or SN keeps the counts") << "QB R-300 10 1\nQB R+500 0 0\n"_ba << -1
-            << Expected{ false, 0, { u"R-300"_s, u"R+500"_s }, { 10, 0 }, { u"1"_s, u"0"_s } }
-            << Expected{} << 0;
-    QTest::newRow("QN without value is 1") << "QN\n"_ba << -1 << Expected{ true, 1 }
-                                           << Expected{} << 0;
+        << "QB R-300\nQB R+500 7\n"_ba << -1
+        << Expected{false, 0, {u"R-300"_s, u"R+500"_s}, {7}, {}} << Expected{} << 0;
+    QTest::newRow("no QN or SN keeps the counts")
+        << "QB R-300 10 1\nQB R+500 0 0\n"_ba << -1
+        << Expected{false, 0, {u"R-300"_s, u"R+500"_s}, {10, 0}, {u"1"_s, u"0"_s}} << Expected{}
+        << 0;
+    QTest::newRow("QN without value is 1")
+        << "QN\n"_ba << -1 << Expected{true, 1} << Expected{} << 0;
     QTest::newRow("counts outside 1 to 10 are clamped")
-            << "QN 25\nSN -3\n"_ba << -1 << Expected{ true, 10 } << Expected{ true, 1 } << 2;
-    QTest::newRow("count that is no number") << "SN four\n"_ba << -1 << Expected{}
-                                             << Expected{ true, 1 } << 1;
-    QTest::newRow("unit that is no unit") << "U 9\nQN 2\n"_ba << -1 << Expected{ true, 2 }
-                                          << Expected{} << 1;
+        << "QN 25\nSN -3\n"_ba << -1 << Expected{true, 10} << Expected{true, 1} << 2;
+    QTest::newRow("count that is no number")
+        << "SN four\n"_ba << -1 << Expected{} << Expected{true, 1} << 1;
+    QTest::newRow("unit that is no unit")
+        << "U 9\nQN 2\n"_ba << -1 << Expected{true, 2} << Expected{} << 1;
     QTest::newRow("keywords are case-sensitive, others ignored")
-            << "# comment\n\nqb R-300 1 1\nN 3\nB 0 1 2 3\nXX 1\n  SN   3  \n"_ba << -1
-            << Expected{} << Expected{ true, 3 } << 0;
+        << "# comment\n\nqb R-300 1 1\nN 3\nB 0 1 2 3\nXX 1\n  SN   3  \n"_ba << -1 << Expected{}
+        << Expected{true, 3} << 0;
     QTest::newRow("empty file") << QByteArray() << -1 << Expected{} << Expected{} << 0;
 }
 
@@ -232,7 +245,7 @@ void tst_BlockFile::writeGivesTheKnownLayout()
 
     // Display units are written as shown, an unreachable angle as -1.
     c.unit = 3;
-    c.shown = { 3, { 1000, cuK }, { 5 }, { 2 } };
+    c.shown = {3, {1000, cuK}, {5}, {2}};
     QVERIFY(BlockFile::write(path(u"deg.prm"_s), c).ok);
     const QByteArray deg = readFile(path(u"deg.prm"_s));
     QVERIFY2(deg.contains("\nB 0 -1 5 2\nB 1 12.72019219 0 0\n"), deg.constData());
@@ -272,11 +285,11 @@ void tst_BlockFile::roundTripKeepsBlocks_data()
     QTest::addColumn<bool>("relative");
     QTest::addColumn<int>("type");
     for (int u = 0; u < 4; ++u) {
-        for (int type : { 0, 1 }) {
+        for (int type : {0, 1}) {
             QTest::addRow("%s type %d relative", qPrintable(unitTable[u].name), type)
-                    << u << true << type;
+                << u << true << type;
             QTest::addRow("%s type %d absolute", qPrintable(unitTable[u].name), type)
-                    << u << false << type;
+                << u << false << type;
         }
     }
 }
@@ -293,7 +306,7 @@ void tst_BlockFile::roundTripKeepsBlocks()
     auto step = makeSet();
     loadLayout(*quick, StdBlocks::quick(type));
     loadLayout(*step, StdBlocks::step(type));
-    for (OneBlocks *set : { quick.get(), step.get() }) {
+    for (OneBlocks *set : {quick.get(), step.get()}) {
         set->setUnit(unit);
         set->setRelative(relative);
     }
@@ -316,11 +329,12 @@ void tst_BlockFile::roundTripKeepsBlocks()
     QCOMPARE(r.unit, unit);
 
     const double tolerance = 1e-4; // eV
-    const struct {
+    const struct
+    {
         OneBlocks *original;
         BlockFile::SetData data;
         QString times;
-    } sets[] = { { quick.get(), r.quick, u"300"_s }, { step.get(), r.step, stepTimes } };
+    } sets[] = {{quick.get(), r.quick, u"300"_s}, {step.get(), r.step, stepTimes}};
     for (const auto &s : sets) {
         auto fresh = makeSet(unit);
         QVERIFY(s.data.hasCount);
@@ -329,8 +343,9 @@ void tst_BlockFile::roundTripKeepsBlocks()
         for (int i = 0; i <= fresh->count(); ++i) {
             const double want = s.original->row(i)->startEv();
             const double got = fresh->row(i)->startEv();
-            QVERIFY2(qAbs(got - want) < tolerance,
-                     qPrintable(u"node %1: %2 instead of %3"_s.arg(i).arg(got, 0, 'g', 12).arg(want)));
+            QVERIFY2(
+                qAbs(got - want) < tolerance,
+                qPrintable(u"node %1: %2 instead of %3"_s.arg(i).arg(got, 0, 'g', 12).arg(want)));
         }
         for (int i = 0; i < fresh->count(); ++i) {
             // Loading goes through eV and back (setBlocks), and points settled in A or deg are
@@ -338,7 +353,8 @@ void tst_BlockFile::roundTripKeepsBlocks()
             // are only compared where eV is exact.
             if (unit < 2)
                 QCOMPARE(fresh->row(i)->points(), s.original->row(i)->points());
-            QCOMPARE(BlockFile::timeAt(s.data.times.join(u", "_s), i), BlockFile::timeAt(s.times, i));
+            QCOMPARE(BlockFile::timeAt(s.data.times.join(u", "_s), i),
+                     BlockFile::timeAt(s.times, i));
         }
     }
 }
@@ -399,14 +415,14 @@ void tst_BlockFile::hostileFilesLoad_data()
         c = char(rng.bounded(256));
     QTest::newRow("binary garbage") << garbage;
     QTest::newRow("huge and odd numbers")
-            << "U 3\nQN 1e308\nQB 0 1e308 99999999999 1e400\nQB 1 nan inf -inf\n"
-               "SN 2\nSB R1e308 2147483647 1\nSB -1e308 -5 -1\nSB R-nan 0 0\n"_ba;
+        << "U 3\nQN 1e308\nQB 0 1e308 99999999999 1e400\nQB 1 nan inf -inf\n"
+           "SN 2\nSB R1e308 2147483647 1\nSB -1e308 -5 -1\nSB R-nan 0 0\n"_ba;
     QByteArray many("SN 10\n");
     for (int i = 0; i < 5000; ++i)
         many += "SB " + QByteArray::number(i) + " R" + QByteArray::number(i) + " 3 1\n";
     QTest::newRow("thousands of node lines") << many;
     QTest::newRow("thousands of tokens on a line")
-            << "QB " + QByteArray("1 ").repeated(20000) + "\nQN 3\n";
+        << "QB " + QByteArray("1 ").repeated(20000) + "\nQN 3\n";
     QTest::newRow("negative counts") << "QN -2147483648\nSN -1\nQB R-300 -40 -1\n"_ba;
 }
 
@@ -417,7 +433,7 @@ void tst_BlockFile::hostileFilesLoad()
     QVERIFY(writeFile(file, content));
     const BlockFile::ReadResult r = BlockFile::read(file);
     QVERIFY(r.ok);
-    for (const BlockFile::SetData &d : { r.quick, r.step }) {
+    for (const BlockFile::SetData &d : {r.quick, r.step}) {
         if (d.hasCount)
             QVERIFY(d.count >= 1 && d.count <= 10);
         auto set = makeSet(r.hasUnit ? r.unit : 0);

@@ -29,8 +29,24 @@ using testsupport::writeFile;
 
 // 1-based field positions of a record
 enum Field {
-    HolderNo = 1, SampleId, Comment, RefSample, DataFile, Element, Edge, MeasDark, Tuning,
-    Crystal, ScanType, MeasMode, BlockDefType, StdType, BlockDefFile, MeasTimes, Blocks, Unit,
+    HolderNo = 1,
+    SampleId,
+    Comment,
+    RefSample,
+    DataFile,
+    Element,
+    Edge,
+    MeasDark,
+    Tuning,
+    Crystal,
+    ScanType,
+    MeasMode,
+    BlockDefType,
+    StdType,
+    BlockDefFile,
+    MeasTimes,
+    Blocks,
+    Unit,
     FirstNode
 };
 
@@ -117,13 +133,13 @@ void tst_Csv::readCsvLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("fields");
 
-    QTest::newRow("empty field kept") << u"a,,b"_s << QStringList{ u"a"_s, QString(), u"b"_s };
-    QTest::newRow("trailing comma adds nothing") << u"a,b,"_s << QStringList{ u"a"_s, u"b"_s };
+    QTest::newRow("empty field kept") << u"a,,b"_s << QStringList{u"a"_s, QString(), u"b"_s};
+    QTest::newRow("trailing comma adds nothing") << u"a,b,"_s << QStringList{u"a"_s, u"b"_s};
     QTest::newRow("empty line has no field") << QString() << QStringList{};
-    QTest::newRow("quoted comma") << u"\"x, y\",z"_s << QStringList{ u"x, y"_s, u"z"_s };
-    QTest::newRow("doubled quotes") << u"\"say \"\"hi\"\"\",1"_s
-                                    << QStringList{ u"say \"hi\""_s, u"1"_s };
-    QTest::newRow("blanks are kept") << u" a , b"_s << QStringList{ u" a "_s, u" b"_s };
+    QTest::newRow("quoted comma") << u"\"x, y\",z"_s << QStringList{u"x, y"_s, u"z"_s};
+    QTest::newRow("doubled quotes")
+        << u"\"say \"\"hi\"\"\",1"_s << QStringList{u"say \"hi\""_s, u"1"_s};
+    QTest::newRow("blanks are kept") << u" a , b"_s << QStringList{u" a "_s, u" b"_s};
 }
 
 void tst_Csv::readCsvLine()
@@ -136,7 +152,7 @@ void tst_Csv::readCsvLine()
 
 void tst_Csv::writeCsvLineQuotes()
 {
-    QCOMPARE(csvRecord({ u"a"_s, u"b,c"_s, u"d\"e"_s, QString(), u"f"_s }),
+    QCOMPARE(csvRecord({u"a"_s, u"b,c"_s, u"d\"e"_s, QString(), u"f"_s}),
              u"a,\"b,c\",\"d\"\"e\",,f\n"_s);
     QCOMPARE(csvRecord({}), u"\n"_s);
 }
@@ -145,10 +161,10 @@ void tst_Csv::roundTripKeepsLines_data()
 {
     QTest::addColumn<int>("scanType");
     QTest::addColumn<int>("unit");
-    for (int scan : { 0, 1 })
+    for (int scan : {0, 1})
         for (int u = 0; u < 4; ++u)
             QTest::addRow("%s in %s", scan ? "step" : "quick", qPrintable(unitTable[u].name))
-                    << scan << u;
+                << scan << u;
 }
 
 // A line with every field changed, user blocks and a moved end node comes back the same.
@@ -204,17 +220,19 @@ void tst_Csv::roundTripKeepsLines()
         QCOMPARE(sb->count(), sa->count());
         for (int i = 0; i <= sa->count(); ++i) {
             QVERIFY2(qAbs(sb->row(i)->startEv() - sa->row(i)->startEv()) < 0.05,
-                     qPrintable(u"line %1 node %2: %3 vs %4"_s.arg(k).arg(i)
-                                        .arg(sb->row(i)->startEv())
-                                        .arg(sa->row(i)->startEv())));
+                     qPrintable(u"line %1 node %2: %3 vs %4"_s.arg(k)
+                                    .arg(i)
+                                    .arg(sb->row(i)->startEv())
+                                    .arg(sa->row(i)->startEv())));
             QCOMPARE(sb->row(i)->startPosText(), sa->row(i)->startPosText());
             // Positions as shown carry 6 digits; in A and deg the truncating points/delta
             // chain may then settle one point lower.
             if (i < sa->count())
                 QVERIFY2(qAbs(sb->row(i)->points() - sa->row(i)->points()) <= (unit < 2 ? 0 : 1),
-                         qPrintable(u"line %1 block %2: %3 points vs %4"_s.arg(k).arg(i)
-                                            .arg(sb->row(i)->points())
-                                            .arg(sa->row(i)->points())));
+                         qPrintable(u"line %1 block %2: %3 points vs %4"_s.arg(k)
+                                        .arg(i)
+                                        .arg(sb->row(i)->points())
+                                        .arg(sa->row(i)->points())));
         }
         if (unit < 2) // positions exact: every text comes back
             QCOMPARE(fb, fa);
@@ -482,20 +500,21 @@ void tst_Csv::hostileFilesLoad_data()
     QTest::newRow("thousands of fields") << wide + "\n" << 1;
 
     QTest::newRow("huge numbers")
-            << "1e999,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1e999,99999999999,eV,"
-               "1e308,2147483647,1e-320,-1e308,99999999999,1e308\n"_ba << 1;
+        << "1e999,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1e999,99999999999,eV,"
+           "1e308,2147483647,1e-320,-1e308,99999999999,1e308\n"_ba
+        << 1;
     QTest::newRow("NaN and infinities")
-            << "1,S,c,r,f,Cu,K,-,-,-,Quick,Trans,user,XAFS,b.prm,nan,1,deg,nan,nan,nan,inf\n"
-               "2,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,inf,2,A,Rnan,5,inf,R-inf,0,nan,0\n"_ba
-            << 2;
+        << "1,S,c,r,f,Cu,K,-,-,-,Quick,Trans,user,XAFS,b.prm,nan,1,deg,nan,nan,nan,inf\n"
+           "2,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,inf,2,A,Rnan,5,inf,R-inf,0,nan,0\n"_ba
+        << 2;
     QTest::newRow("negative counts")
-            << "1,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,-1,-5,keV,1,-40,-1,2\n"
-               "2,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1,-2147483648,eV\n"_ba
-            << 2;
+        << "1,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,-1,-5,keV,1,-40,-1,2\n"
+           "2,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1,-2147483648,eV\n"_ba
+        << 2;
     QTest::newRow("count above the spin box")
-            << "1,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1,11,eV,1,2,3,4,5,6\n"_ba << 1;
+        << "1,S,c,r,f,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1,11,eV,1,2,3,4,5,6\n"_ba << 1;
     QTest::newRow("unknown edge and unit")
-            << "1,S,c,r,f,He,L3,-,-,Si999,Scan?,x,y,z,b.prm,1,1,furlong,1,2,3\n"_ba << 1;
+        << "1,S,c,r,f,He,L3,-,-,Si999,Scan?,x,y,z,b.prm,1,1,furlong,1,2,3\n"_ba << 1;
     QTest::newRow("unterminated quote") << "1,\"S,c,r\n\"\"\"\n"_ba << -1;
 }
 

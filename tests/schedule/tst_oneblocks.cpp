@@ -65,10 +65,7 @@ class tst_OneBlocks : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(loadElementTable());
-    }
+    void initTestCase() { QVERIFY(loadElementTable()); }
     void init() { units.d = 3.13553; }
 
     void unitValue_data();
@@ -127,7 +124,8 @@ void tst_OneBlocks::unitValue()
     if (expected == 0)
         QCOMPARE(v, 0.0);
     else
-        QVERIFY2(qAbs(v - expected) < 1e-5 * qAbs(expected), qPrintable(QString::number(v, 'g', 10)));
+        QVERIFY2(qAbs(v - expected) < 1e-5 * qAbs(expected),
+                 qPrintable(QString::number(v, 'g', 10)));
 }
 
 void tst_OneBlocks::toKeVInvertsUnitValue_data()
@@ -135,7 +133,7 @@ void tst_OneBlocks::toKeVInvertsUnitValue_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<double>("eV");
     for (int u = 0; u < 4; ++u)
-        for (double e : { 5000.0, 8979.0, 20000.0 })
+        for (double e : {5000.0, 8979.0, 20000.0})
             QTest::addRow("%s at %g eV", qPrintable(unitTable[u].name), e) << u << e;
 }
 
@@ -163,7 +161,8 @@ void tst_OneBlocks::typedPosition_data()
     QTest::newRow("keV absolute") << 1 << u"8.679"_s << 8679.0 << false;
     // In Å and deg the offset is a difference of the shown quantity.
     QTest::newRow("A relative") << 2 << u"R0.01"_s
-                                << units.hcKev / (OneBlock::unitValue(2, cuK) + 0.01) * 1000 << true;
+                                << units.hcKev / (OneBlock::unitValue(2, cuK) + 0.01) * 1000
+                                << true;
     QTest::newRow("A absolute") << 2 << u"1.38082"_s << units.hcKev / 1.38082 * 1000 << false;
     QTest::newRow("deg relative") << 3 << u"R-0.5"_s
                                   << OneBlock::toKeV(3, OneBlock::unitValue(3, cuK) - 0.5) * 1000
@@ -183,7 +182,8 @@ void tst_OneBlocks::typedPosition()
     QSignalSpy moved(&row, &OneBlock::newStartPos);
     type(row.startPosEdit(), text);
     QCOMPARE(moved.count(), 1);
-    QVERIFY2(qAbs(row.startEv() - startEv) < 1e-6, qPrintable(QString::number(row.startEv(), 'g', 12)));
+    QVERIFY2(qAbs(row.startEv() - startEv) < 1e-6,
+             qPrintable(QString::number(row.startEv(), 'g', 12)));
     QCOMPARE(row.isRelative(), relative);
     QCOMPARE(row.startPosText(), text); // not reformatted
 }
@@ -287,7 +287,7 @@ void tst_OneBlocks::typedDeltaSettles()
     QFETCH(QString, delta);
 
     auto set = makeSet();
-    set->setBlocks(1, { u"8679"_s, u"8939"_s }, { 40 }, {});
+    set->setBlocks(1, {u"8679"_s, u"8939"_s}, {40}, {});
     QCOMPARE(set->row(0)->deltaText(), u"6.5"_s);
 
     type(set->row(0)->deltaEdit(), typed);
@@ -298,7 +298,7 @@ void tst_OneBlocks::typedDeltaSettles()
 void tst_OneBlocks::typedPointsGiveDelta()
 {
     auto set = makeSet();
-    set->setBlocks(1, { u"8679"_s, u"8939"_s }, { 40 }, {});
+    set->setBlocks(1, {u"8679"_s, u"8939"_s}, {40}, {});
     type(set->row(0)->pointsEdit(), u"52"_s);
     QCOMPARE(set->row(0)->deltaText(), u"5"_s);
     QCOMPARE(set->row(0)->points(), 52);
@@ -314,15 +314,15 @@ void tst_OneBlocks::standardLayoutSettles_data()
     QTest::addColumn<QList<int>>("points");
     QTest::addColumn<QStringList>("deltas");
 
-    QTest::newRow("quick XAFS") << true << 0 << QList<int>{ 4665 } << QStringList{ u"0.300107"_s };
-    QTest::newRow("quick XANES") << true << 1 << QList<int>{ 2666 } << QStringList{ u"0.300075"_s };
-    QTest::newRow("quick EXAFS") << true << 2 << QList<int>{ 4665 } << QStringList{ u"0.300107"_s };
-    QTest::newRow("step XAFS") << false << 0 << QList<int>{ 40, 300, 180, 100 }
-                               << QStringList{ u"6.5"_s, u"0.3"_s, u"2.5"_s, u"6"_s };
-    QTest::newRow("step XANES") << false << 1 << QList<int>{ 40, 300, 45 }
-                                << QStringList{ u"6.5"_s, u"0.3"_s, u"10"_s };
-    QTest::newRow("step EXAFS") << false << 2 << QList<int>{ 40, 90, 180, 100 }
-                                << QStringList{ u"6.5"_s, u"1"_s, u"2.5"_s, u"6"_s };
+    QTest::newRow("quick XAFS") << true << 0 << QList<int>{4665} << QStringList{u"0.300107"_s};
+    QTest::newRow("quick XANES") << true << 1 << QList<int>{2666} << QStringList{u"0.300075"_s};
+    QTest::newRow("quick EXAFS") << true << 2 << QList<int>{4665} << QStringList{u"0.300107"_s};
+    QTest::newRow("step XAFS") << false << 0 << QList<int>{40, 300, 180, 100}
+                               << QStringList{u"6.5"_s, u"0.3"_s, u"2.5"_s, u"6"_s};
+    QTest::newRow("step XANES") << false << 1 << QList<int>{40, 300, 45}
+                                << QStringList{u"6.5"_s, u"0.3"_s, u"10"_s};
+    QTest::newRow("step EXAFS") << false << 2 << QList<int>{40, 90, 180, 100}
+                                << QStringList{u"6.5"_s, u"1"_s, u"2.5"_s, u"6"_s};
 }
 
 void tst_OneBlocks::standardLayoutSettles()
@@ -351,10 +351,10 @@ void tst_OneBlocks::absoluteAndRelativeDisplay()
     loadLayout(*set, StdBlocks::step(0));
     set->setRelative(false);
     QCOMPARE(texts(*set, 0, 4, &OneBlock::startPosText),
-             (QStringList{ u"8679"_s, u"8939"_s, u"9029"_s, u"9479"_s, u"10079"_s }));
+             (QStringList{u"8679"_s, u"8939"_s, u"9029"_s, u"9479"_s, u"10079"_s}));
     set->setRelative(true);
     QCOMPARE(texts(*set, 0, 4, &OneBlock::startPosText),
-             (QStringList{ u"R-300"_s, u"R-40"_s, u"R50"_s, u"R500"_s, u"R1100"_s }));
+             (QStringList{u"R-300"_s, u"R-40"_s, u"R50"_s, u"R500"_s, u"R1100"_s}));
     QCOMPARE(set->row(4)->startEv(), 10079.0);
 }
 
@@ -367,7 +367,7 @@ void tst_OneBlocks::otherTypeLeavesNoTrace()
     loadLayout(*set, StdBlocks::step(2));
     loadLayout(*set, StdBlocks::step(0));
     QCOMPARE(pointsOf(*set), pointsOf(*fresh));
-    for (auto field : { &OneBlock::startPosText, &OneBlock::deltaText })
+    for (auto field : {&OneBlock::startPosText, &OneBlock::deltaText})
         QCOMPARE(texts(*set, 0, 4, field), texts(*fresh, 0, 4, field));
 }
 
@@ -376,9 +376,9 @@ void tst_OneBlocks::movedNodeRecomputesAdjacentDeltas_data()
     QTest::addColumn<int>("node");
     QTest::addColumn<QList<int>>("changed"); // blocks whose delta follows the move
 
-    QTest::newRow("first node moves block 0 only") << 0 << QList<int>{ 0 };
-    QTest::newRow("inner node moves both sides") << 2 << QList<int>{ 1, 2 };
-    QTest::newRow("end node moves the last block") << 4 << QList<int>{ 3 };
+    QTest::newRow("first node moves block 0 only") << 0 << QList<int>{0};
+    QTest::newRow("inner node moves both sides") << 2 << QList<int>{1, 2};
+    QTest::newRow("end node moves the last block") << 4 << QList<int>{3};
 }
 
 void tst_OneBlocks::movedNodeRecomputesAdjacentDeltas()
@@ -393,7 +393,8 @@ void tst_OneBlocks::movedNodeRecomputesAdjacentDeltas()
 
     // A small shift inside both neighbours: R-300 -> R-301, R50 -> R51, R1100 -> R1101
     const QString moved = set->row(node)->startPosText() == u"R50"_s ? u"R51"_s
-            : node == 0 ? u"R-301"_s : u"R1101"_s;
+                          : node == 0                                ? u"R-301"_s
+                                                                     : u"R1101"_s;
     type(set->row(node)->startPosEdit(), moved);
 
     const QStringList after = texts(*set, 0, 3, &OneBlock::deltaText);
@@ -414,7 +415,7 @@ void tst_OneBlocks::movedNodeRecomputesAdjacentDeltas()
 void tst_OneBlocks::unitChangeReexpressesDeltas()
 {
     auto set = makeSet();
-    set->setBlocks(2, { u"8679"_s, u"8939"_s, u"9029"_s }, { 40 }, {});
+    set->setBlocks(2, {u"8679"_s, u"8939"_s, u"9029"_s}, {40}, {});
     type(set->row(1)->deltaEdit(), u"0.25"_s);
     QCOMPARE(set->row(1)->points(), 360);
     type(set->row(1)->pointsEdit(), u"0"_s); // block 1 without points keeps its delta text
@@ -515,7 +516,7 @@ void tst_OneBlocks::countOutOfRangeIsClamped()
     set->setCount(-4);
     QCOMPARE(set->count(), 0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"block count 25"_s));
-    set->setBlocks(25, { u"R-300"_s, u"R+1100"_s }, { 10 }, {});
+    set->setBlocks(25, {u"R-300"_s, u"R+1100"_s}, {10}, {});
     QCOMPARE(set->count(), 10);
     QCOMPARE(set->width(10), 0.0);
     QCOMPARE(set->width(-1), 0.0);

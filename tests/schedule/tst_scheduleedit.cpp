@@ -205,35 +205,80 @@ void tst_ScheduleEdit::checkValues_data()
     const QString edgeMsg = u"Target Edge is not specified."_s;
     const QString fileMsg = u"Data File Nmae is not specified."_s;
 
-    QTest::newRow("all fine") << "12" << "S001" << "Cu" << "K" << "a.dat" << QStringList()
-                              << QStringList() << "K";
-    QTest::newRow("holder 0") << "0" << "S001" << "Cu" << "K" << "a.dat" << QStringList{holderMsg}
-                              << QStringList() << "K";
-    QTest::newRow("holder negative") << "-3" << "S001" << "Cu" << "K" << "a.dat"
-                                     << QStringList{holderMsg} << QStringList() << "K";
-    QTest::newRow("holder not a number") << "abc" << "S001" << "Cu" << "K" << "a.dat"
-                                         << QStringList{holderMsg} << QStringList() << "K";
-    QTest::newRow("element by number") << "1" << "S001" << "29" << "K" << "a.dat"
-                                       << QStringList() << QStringList() << "K";
-    QTest::newRow("element lower case") << "1" << "S001" << "cu" << "K" << "a.dat"
-                                        << QStringList{elementMsg} << QStringList() << "K";
-    QTest::newRow("element unknown number") << "1" << "S001" << "120" << "K" << "a.dat"
-                                            << QStringList{elementMsg} << QStringList() << "K";
-    QTest::newRow("edge L3 stays") << "1" << "S001" << "Cu" << "L3" << "a.dat" << QStringList()
-                                   << QStringList() << "L3";
-    QTest::newRow("edge lower case replaced") << "1" << "S001" << "Cu" << "l3" << "a.dat"
-                                              << QStringList() << QStringList{edgeMsg} << "K";
-    QTest::newRow("edge number replaced") << "1" << "S001" << "Cu" << "3" << "a.dat"
-                                          << QStringList() << QStringList{edgeMsg} << "K";
+    QTest::newRow("all fine") << "12"
+                              << "S001"
+                              << "Cu"
+                              << "K"
+                              << "a.dat" << QStringList() << QStringList() << "K";
+    QTest::newRow("holder 0") << "0"
+                              << "S001"
+                              << "Cu"
+                              << "K"
+                              << "a.dat" << QStringList{holderMsg} << QStringList() << "K";
+    QTest::newRow("holder negative") << "-3"
+                                     << "S001"
+                                     << "Cu"
+                                     << "K"
+                                     << "a.dat" << QStringList{holderMsg} << QStringList() << "K";
+    QTest::newRow("holder not a number")
+        << "abc"
+        << "S001"
+        << "Cu"
+        << "K"
+        << "a.dat" << QStringList{holderMsg} << QStringList() << "K";
+    QTest::newRow("element by number") << "1"
+                                       << "S001"
+                                       << "29"
+                                       << "K"
+                                       << "a.dat" << QStringList() << QStringList() << "K";
+    QTest::newRow("element lower case")
+        << "1"
+        << "S001"
+        << "cu"
+        << "K"
+        << "a.dat" << QStringList{elementMsg} << QStringList() << "K";
+    QTest::newRow("element unknown number")
+        << "1"
+        << "S001"
+        << "120"
+        << "K"
+        << "a.dat" << QStringList{elementMsg} << QStringList() << "K";
+    QTest::newRow("edge L3 stays") << "1"
+                                   << "S001"
+                                   << "Cu"
+                                   << "L3"
+                                   << "a.dat" << QStringList() << QStringList() << "L3";
+    QTest::newRow("edge lower case replaced")
+        << "1"
+        << "S001"
+        << "Cu"
+        << "l3"
+        << "a.dat" << QStringList() << QStringList{edgeMsg} << "K";
+    QTest::newRow("edge number replaced")
+        << "1"
+        << "S001"
+        << "Cu"
+        << "3"
+        << "a.dat" << QStringList() << QStringList{edgeMsg} << "K";
     QTest::newRow("edge the element lacks replaced")
-            << "1" << "S001" << "He" << "L3" << "a.dat" << QStringList() << QStringList{edgeMsg}
-            << "K";
-    QTest::newRow("blank sample and file") << "1" << "  " << "Cu" << "K" << ""
-                                           << QStringList() << QStringList{sampleMsg, fileMsg}
-                                           << "K";
+        << "1"
+        << "S001"
+        << "He"
+        << "L3"
+        << "a.dat" << QStringList() << QStringList{edgeMsg} << "K";
+    QTest::newRow("blank sample and file")
+        << "1"
+        << "  "
+        << "Cu"
+        << "K"
+        << "" << QStringList() << QStringList{sampleMsg, fileMsg} << "K";
     QTest::newRow("everything wrong, messages in order")
-            << "" << "" << "Xx" << "M1" << " " << QStringList{holderMsg, elementMsg}
-            << QStringList{sampleMsg, edgeMsg, fileMsg} << "K";
+        << ""
+        << ""
+        << "Xx"
+        << "M1"
+        << " " << QStringList{holderMsg, elementMsg} << QStringList{sampleMsg, edgeMsg, fileMsg}
+        << "K";
 }
 
 void tst_ScheduleEdit::checkValues()
@@ -487,11 +532,14 @@ void tst_ScheduleEdit::recordOfNewLine()
 {
     ScheduleEdit line;
     edit(line, "HolderNo")->setText(u"1"_s);
-    const QStringList expected{u"1"_s, u"S001"_s, u"Cu Reference"_s, QString(),
-                               u"Cu-0001.dat"_s, u"Cu"_s, u"K"_s, u"-"_s, u"-"_s, u"-"_s,
-                               u"Quick"_s, u"Trans"_s, u"Std."_s, u"XAFS"_s, u"MyBlock.prm"_s,
-                               u"300"_s, u"1"_s, u"eV"_s, u"R-300"_s, u"4665"_s,
-                               u"0.300107"_s, u"R1100"_s};
+    const QStringList expected{u"1"_s,     u"S001"_s,        u"Cu Reference"_s,
+                               QString(),  u"Cu-0001.dat"_s, u"Cu"_s,
+                               u"K"_s,     u"-"_s,           u"-"_s,
+                               u"-"_s,     u"Quick"_s,       u"Trans"_s,
+                               u"Std."_s,  u"XAFS"_s,        u"MyBlock.prm"_s,
+                               u"300"_s,   u"1"_s,           u"eV"_s,
+                               u"R-300"_s, u"4665"_s,        u"0.300107"_s,
+                               u"R1100"_s};
     QCOMPARE(line.toStringList(), expected);
 
     // "29" is written as the symbol; a lacking edge as the default edge.
@@ -560,9 +608,10 @@ void tst_ScheduleEdit::recordRoundTrip()
     QCOMPARE(b->count(), n);
     for (int i = 0; i <= n; ++i) {
         // Positions come back from the texts shown, 6 significant digits.
-        QVERIFY2(qAbs(a->row(i)->startEv() - b->row(i)->startEv()) < 0.05,
-                 qPrintable(u"node %1: %2 vs %3"_s.arg(i).arg(a->row(i)->startEv())
-                                    .arg(b->row(i)->startEv())));
+        QVERIFY2(
+            qAbs(a->row(i)->startEv() - b->row(i)->startEv()) < 0.05,
+            qPrintable(
+                u"node %1: %2 vs %3"_s.arg(i).arg(a->row(i)->startEv()).arg(b->row(i)->startEv())));
         if (i < n)
             QCOMPARE(b->row(i)->points(), a->row(i)->points());
     }
@@ -591,8 +640,8 @@ void tst_ScheduleEdit::recordPositionInKeV()
     f[12] = u"user"_s; // user blocks, by alias in any case
     f[16] = u"2"_s;
     f[17] = u"keV"_s;
-    f = f.mid(0, 18) + QStringList{u"8.679"_s, u"40"_s, u"0"_s, u"R-0.04"_s, u"300"_s, u"0"_s,
-                                   u"R0.05"_s};
+    f = f.mid(0, 18) +
+        QStringList{u"8.679"_s, u"40"_s, u"0"_s, u"R-0.04"_s, u"300"_s, u"0"_s, u"R0.05"_s};
     line.fromStringList(f);
     const OneBlocks *set = line.stepBlocks();
     QCOMPARE(line.currentBlocks(), set);
@@ -625,9 +674,9 @@ void tst_ScheduleEdit::recordBadInput_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<bool>("logged");
 
-    const QStringList head{u"1"_s, u"S"_s, u"c"_s, u"r"_s, u"f.dat"_s, u"Cu"_s, u"K"_s, u"-"_s,
-                           u"-"_s, u"-"_s, u"Step"_s, u"Trans"_s, u"User"_s, u"XAFS"_s,
-                           u"b.prm"_s, u"1"_s};
+    const QStringList head{u"1"_s,    u"S"_s,    u"c"_s,     u"r"_s, u"f.dat"_s, u"Cu"_s,
+                           u"K"_s,    u"-"_s,    u"-"_s,     u"-"_s, u"Step"_s,  u"Trans"_s,
+                           u"User"_s, u"XAFS"_s, u"b.prm"_s, u"1"_s};
     QTest::newRow("block count too large") << head + QStringList{u"11"_s, u"eV"_s} << true;
     QTest::newRow("block count negative") << head + QStringList{u"-4"_s, u"eV"_s} << true;
     QTest::newRow("block count huge") << head + QStringList{u"99999999999"_s, u"eV"_s} << true;
@@ -639,12 +688,17 @@ void tst_ScheduleEdit::recordBadInput_data()
     for (int i = 0; i < 5000; ++i)
         many << QString::number(i * 1e300);
     QTest::newRow("thousands of huge fields") << many << false;
-    QTest::newRow("binary garbage")
-            << QStringList{QString::fromLatin1("\x01\xff\x7f"), QString(QChar(0)), u"\uFFFD"_s,
-                           u"R"_s, u"R"_s, u"R"_s, u"R"_s, u"\n"_s}
-            << false;
+    QTest::newRow("binary garbage") << QStringList{QString::fromLatin1("\x01\xff\x7f"),
+                                                   QString(QChar(0)),
+                                                   u"\uFFFD"_s,
+                                                   u"R"_s,
+                                                   u"R"_s,
+                                                   u"R"_s,
+                                                   u"R"_s,
+                                                   u"\n"_s}
+                                    << false;
     QTest::newRow("relative texts without number")
-            << head + QStringList{u"1"_s, u"keV"_s, u"R"_s, u"r"_s, u"R-"_s, u"R+"_s} << false;
+        << head + QStringList{u"1"_s, u"keV"_s, u"R"_s, u"r"_s, u"R-"_s, u"R+"_s} << false;
 }
 
 void tst_ScheduleEdit::recordBadInput()
@@ -851,10 +905,18 @@ void tst_ScheduleEdit::blockFileSaveAddsSuffix()
     QFile f(chosen + u".prm"_s);
     QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    const QStringList expected{u"N 1"_s,          u"U 0"_s,           u"B 0 8679 4665 300"_s,
-                               u"B 1 10079 0 0"_s, u"QN 1"_s,          u"QB 0 8679 4665 300"_s,
-                               u"QB 1 10079 0 0"_s, u"SN 4"_s,          u"SB 0 8679 40 1"_s,
-                               u"SB 1 8939 300 1"_s, u"SB 2 9029 180 1"_s, u"SB 3 9479 100 1"_s,
+    const QStringList expected{u"N 1"_s,
+                               u"U 0"_s,
+                               u"B 0 8679 4665 300"_s,
+                               u"B 1 10079 0 0"_s,
+                               u"QN 1"_s,
+                               u"QB 0 8679 4665 300"_s,
+                               u"QB 1 10079 0 0"_s,
+                               u"SN 4"_s,
+                               u"SB 0 8679 40 1"_s,
+                               u"SB 1 8939 300 1"_s,
+                               u"SB 2 9029 180 1"_s,
+                               u"SB 3 9479 100 1"_s,
                                u"SB 4 10079 0 0"_s};
     QCOMPARE(lines, expected);
 }

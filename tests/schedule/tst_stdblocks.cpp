@@ -145,7 +145,7 @@ void tst_StdBlocks::layouts()
     const int nodes = int(absNodes.size());
 
     SetTexts t = texts(set, nodes);
-    QCOMPARE(t.nodes, relNodes);  // a layout is shown relative to the edge
+    QCOMPARE(t.nodes, relNodes); // a layout is shown relative to the edge
     QCOMPARE(t.points, points);
     QCOMPARE(t.deltas, deltas);
 

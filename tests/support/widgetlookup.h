@@ -7,8 +7,7 @@
 namespace testsupport {
 
 // The child widget of that object name; a missing one ends the test run.
-template<class T>
-T *child(const QObject *parent, const char *name)
+template <class T> T *child(const QObject *parent, const char *name)
 {
     T *w = parent->findChild<T *>(QLatin1String(name));
     if (!w)

@@ -28,7 +28,7 @@ private slots:
 
 private:
     QTemporaryDir m_home;
-    QTemporaryDir m_relative{ u"reldir-XXXXXX"_s }; // under the working directory
+    QTemporaryDir m_relative{u"reldir-XXXXXX"_s}; // under the working directory
 };
 
 void tst_FileSelectDialog::defaults()
@@ -36,7 +36,7 @@ void tst_FileSelectDialog::defaults()
     FileSelectDialog dialog;
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
-    QCOMPARE(dialog.nameFilters(), QStringList{ u"any (*, *.*)"_s });
+    QCOMPARE(dialog.nameFilters(), QStringList{u"any (*, *.*)"_s});
     QCOMPARE(dialog.directory().absolutePath(), QDir::homePath());
 }
 
