@@ -42,6 +42,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# Dependencies from dpkg-shlibdeps; Debian ships the xcb platform plugin in libqt6gui6.
+# Dependencies from dpkg-shlibdeps; Debian ships the xcb platform plugin in libqt6gui6. Qt's own
+# Japanese texts (file dialog, standard buttons) are not a library, so they are named here;
+# dpkg-shlibdeps appends what it finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

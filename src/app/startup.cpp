@@ -6,6 +6,7 @@
 #include "mainwindow/body.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 
 namespace {
@@ -47,8 +48,15 @@ bool Startup::run(const QStringList &args, const QString &elementTable, const QS
         m_translator.load(catalogue, QCoreApplication::applicationDirPath())) {
         m_translatorInstalled = QCoreApplication::installTranslator(&m_translator);
     }
+    // Debian's qt6-translations-l10n puts Qt's catalogues in Qt's own translations folder.
+    m_qtTranslatorInstalled = false;
+    if (m_translatorInstalled &&
+        m_qtTranslator.load(qtCatalogue(), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        m_qtTranslatorInstalled = QCoreApplication::installTranslator(&m_qtTranslator);
+    }
     qCDebug(lcApp) << "configuration" << m_configFile << "translation"
-                   << (m_translatorInstalled ? "installed" : "not installed");
+                   << (m_translatorInstalled ? "installed" : "not installed") << "Qt's"
+                   << (m_qtTranslatorInstalled ? "installed" : "not installed");
 
     // The loader itself reports "Cannot open [...]" on the diagnostic channel.
     if (!xrayDataBase.readDataFile(elementTable)) {

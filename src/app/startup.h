@@ -18,6 +18,7 @@ public:
 
     static QString defaultElementTable() { return QStringLiteral(":/XrayDataBase2.txt"); }
     static QString defaultCatalogue() { return QStringLiteral(":/tolvane_ja_JP"); }
+    static QString qtCatalogue() { return QStringLiteral("qtbase_ja"); }
 
     Startup();
     ~Startup();
@@ -34,13 +35,17 @@ public:
 
     QString chosenConfigFile() const { return m_configFile; }
     bool translatorInstalled() const { return m_translatorInstalled; }
+    // Qt's own texts (file dialog, standard buttons, context menus), with Tolvane's.
+    bool qtTranslatorInstalled() const { return m_qtTranslatorInstalled; }
     QWidget *window() const { return m_window.get(); }
     QString errorString() const { return m_error; }
 
 private:
     QTranslator m_translator;
+    QTranslator m_qtTranslator;
     std::unique_ptr<QWidget> m_window;
     QString m_configFile;
     QString m_error;
     bool m_translatorInstalled = false;
+    bool m_qtTranslatorInstalled = false;
 };

@@ -19,6 +19,7 @@
 #include "schedule/stdblocks.h"
 #include "widgets/fileselectdialog.h"
 #include "widgets/stylesheet.h"
+#include "widgets/wheelguard.h"
 
 Q_LOGGING_CATEGORY(lcScheduleLine, "tolvane.schedule.line")
 
@@ -155,6 +156,9 @@ ScheduleEdit::ScheduleEdit(QWidget *parent)
                               "energy axis.</p></body></html>"));
     ui->gridLayout_frame_12->addWidget(plotButton, 1, 2);
     connect(plotButton, &QPushButton::clicked, this, &ScheduleEdit::showScanPlot);
+
+    // Scrolling the schedule over a box must not change it.
+    WheelGuard::protect(this);
 }
 
 ScheduleEdit::~ScheduleEdit()

@@ -168,7 +168,12 @@ void TestStartup::translation()
         QCOMPARE(startup.translatorInstalled(), translated);
         QCOMPARE(QCoreApplication::translate("TestStartup", "English"),
                  translated ? u"日本語"_s : u"English"_s);
+        // Qt's own buttons and dialogs speak the same language.
+        QCOMPARE(startup.qtTranslatorInstalled(), translated);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel") != u"Cancel"_s,
+                 translated);
     }
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel"_s);
     // The translator leaves with the start-up that installed it.
     QCOMPARE(QCoreApplication::translate("TestStartup", "English"), u"English"_s);
 #endif

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -6,11 +7,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "core/configfile.h"
 #include "core/optiontables.h"
@@ -133,6 +138,9 @@ private slots:
     void blockFileFailures();
     void blockFileSaveAddsSuffix();
     void blockFileDialog();
+
+    void wheelOverUnfocusedFields_data();
+    void wheelOverUnfocusedFields();
 
 private:
     QTemporaryDir m_dir;
@@ -948,6 +956,63 @@ void tst_ScheduleEdit::blockFileDialog()
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
     dialog->hide();
+}
+
+void tst_ScheduleEdit::wheelOverUnfocusedFields_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *name : {"MeasDark", "Tuning", "MonoCrystal", "ScanType", "MeasMode",
+                             "BlockDefType", "StdBlockType", "BlockUnit", "Blocks"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Scrolling a list of lines over a box moves the list and leaves the line as it was; the box
+// takes the wheel once the operator has clicked into it.
+void tst_ScheduleEdit::wheelOverUnfocusedFields()
+{
+    QFETCH(QString, field);
+    QScrollArea area;
+    auto *place = new QWidget;
+    auto *layout = new QVBoxLayout(place);
+    auto *line = new ScheduleEdit;
+    layout->addWidget(line);
+    layout->addSpacing(2000);
+    area.setWidget(place);
+    area.setWidgetResizable(true);
+    area.resize(2200, 300);
+    // Every box enabled, so that only the wheel rule can keep a value.
+    combo(*line, "ScanType")->setCurrentIndex(1);
+    combo(*line, "BlockDefType")->setCurrentIndex(2);
+    area.show();
+    area.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    const QString before = line->toStringList().join(u'|');
+
+    auto *w = line->findChild<QWidget *>(field);
+    QVERIFY(w);
+    QVERIFY(w->isEnabled());
+    area.ensureWidgetVisible(w);
+    QScrollBar *bar = area.verticalScrollBar();
+    const int top = bar->value();
+    const QPointF centre(w->width() / 2.0, w->height() / 2.0);
+    const auto notch = [&](int angle) {
+        QWheelEvent e(centre, w->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    notch(-120);
+    QVERIFY(bar->value() > top);
+    QCOMPARE(line->toStringList().join(u'|'), before);
+
+    area.ensureWidgetVisible(w);
+    const int scrolled = bar->value();
+    w->setFocus();
+    QVERIFY(w->hasFocus());
+    notch(-120);
+    if (line->toStringList().join(u'|') == before)
+        notch(120); // the box was at its last item
+    QCOMPARE(bar->value(), scrolled);
+    QVERIFY(line->toStringList().join(u'|') != before);
 }
 
 QTEST_MAIN(tst_ScheduleEdit)
