@@ -420,6 +420,40 @@ Then Click Ok.</source>
     </message>
 </context>
 <context>
+    <name>FileUtil</name>
+    <message>
+        <source>No file name given</source>
+        <translation>ファイル名がありません</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>%1 バイトを超えています</translation>
+    </message>
+</context>
+<context>
+    <name>KeyFile</name>
+    <message>
+        <source>Can&apos;t open key file [%1]: %2</source>
+        <translation>キーファイル [%1] を開けません: %2</translation>
+    </message>
+    <message>
+        <source>Key file [%1] is larger than %2 bytes</source>
+        <translation>キーファイル [%1] が %2 バイトを超えています</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read key file [%1]: %2</source>
+        <translation>キーファイル [%1] を読めません: %2</translation>
+    </message>
+    <message>
+        <source>Key file [%1], line %2: a key may hold only printable ASCII characters, without blanks</source>
+        <translation>キーファイル [%1] の %2 行目: キーに使えるのは空白を除く表示可能な ASCII 文字だけです</translation>
+    </message>
+</context>
+<context>
     <name>LayoutFrame</name>
     <message>
         <source>Frame</source>

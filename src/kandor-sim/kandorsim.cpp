@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <cmath>
@@ -20,7 +19,6 @@ namespace {
 constexpr double energyMoveSeconds = 2.0;
 constexpr double holderMoveSeconds = 3.0;
 
-constexpr qint64 maxLineLength = 1 << 20;
 // Commands are short; a longer line is journalled but not taken apart item by item.
 constexpr qsizetype maxCommandLength = 64 * 1024;
 constexpr int maxBlocks = 100;
@@ -64,7 +62,7 @@ double toEv(double v, int unit)
 KandorSim::KandorSim(const KandorSimOptions &options, QObject *parent)
     : QObject(parent)
     , m_opt(options)
-    , m_socket(new QTcpSocket(this))
+    , m_link(new RelayLink(this))
     , m_reconnect(new QTimer(this))
     , m_energyTimer(new QTimer(this))
     , m_holderTimer(new QTimer(this))
@@ -74,19 +72,24 @@ KandorSim::KandorSim(const KandorSimOptions &options, QObject *parent)
     for (QTimer *t : {m_reconnect, m_energyTimer, m_holderTimer, m_darkTimer, m_measTimer})
         t->setSingleShot(true);
 
-    connect(m_socket, &QTcpSocket::connected, this, [this] {
-        // An answer and the event that follows it are two writes; without this the event
-        // waits for the relay's delayed ACK.
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_link = LinkState::AwaitChallenge;
+    m_link->setName(m_opt.name);
+    connect(m_link, &RelayLink::disconnected, this, &KandorSim::onDisconnected);
+    connect(m_link, &RelayLink::loggedIn, this, [this] {
+        m_wasLoggedIn = true;
+        log(tr("Logged in to the relay at %1:%2 as %3")
+                .arg(m_opt.host)
+                .arg(m_opt.port)
+                .arg(m_opt.name));
+        emit loggedIn();
     });
-    connect(m_socket, &QTcpSocket::readyRead, this, &KandorSim::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &KandorSim::onDisconnected);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        // A refused or failed connect never reaches disconnected().
-        if (m_socket->state() == QAbstractSocket::UnconnectedState)
-            onDisconnected();
+    connect(m_link, &RelayLink::refused, this, [this](const QString &reply) {
+        log(tr("The relay refused the login: %1").arg(reply.left(200)));
     });
+    connect(m_link, &RelayLink::lineTooLong, this, [this] {
+        log(tr("The relay sent a line longer than %1 bytes; reconnecting")
+                .arg(RelayLink::MaxLineLength));
+    });
+    connect(m_link, &RelayLink::lineReceived, this, &KandorSim::handleLine);
     connect(m_reconnect, &QTimer::timeout, this, &KandorSim::connectToRelay);
 
     connect(m_energyTimer, &QTimer::timeout, this,
@@ -114,6 +117,7 @@ bool KandorSim::start()
         m_error = tr("Key file [%1] holds no key").arg(m_opt.keyFile);
         return false;
     }
+    m_link->setKeys(m_keys.keys());
     const QFileInfo dir(m_opt.dataDir);
     if (!dir.isDir() || !dir.isWritable()) {
         m_error = tr("Data folder [%1] is not a writable folder").arg(dir.absoluteFilePath());
@@ -148,10 +152,7 @@ int KandorSim::scaledMs(double seconds) const
 
 void KandorSim::connectToRelay()
 {
-    if (m_socket->state() != QAbstractSocket::UnconnectedState)
-        return;
-    m_link = LinkState::Disconnected;
-    m_socket->connectToHost(m_opt.host, m_opt.port);
+    m_link->connectToRelay(m_opt.host, m_opt.port);
 }
 
 void KandorSim::scheduleReconnect()
@@ -160,63 +161,17 @@ void KandorSim::scheduleReconnect()
         m_reconnect->start(m_opt.retryMs);
 }
 
-void KandorSim::onDisconnected()
+void KandorSim::onDisconnected(bool wasLoggedIn)
 {
-    if (m_link == LinkState::LoggedIn)
+    if (wasLoggedIn)
         log(tr("Lost the relay; logging in again when it is back"));
-    else if (!m_wasLoggedIn && m_link == LinkState::Disconnected)
-        qCDebug(lcKandorSim) << "relay not reachable:" << m_socket->errorString();
-    m_link = LinkState::Disconnected;
+    else if (!m_wasLoggedIn)
+        qCDebug(lcKandorSim) << "relay not reachable:" << m_link->errorString();
     scheduleReconnect();
-}
-
-void KandorSim::onReadyRead()
-{
-    while (m_socket->canReadLine()) {
-        QByteArray line = m_socket->readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        handleLine(line);
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            return;
-    }
-    if (m_socket->bytesAvailable() > maxLineLength) {
-        log(tr("The relay sent a line longer than %1 bytes; reconnecting").arg(maxLineLength));
-        m_socket->abort();
-    }
 }
 
 void KandorSim::handleLine(const QByteArray &line)
 {
-    switch (m_link) {
-    case LinkState::Disconnected:
-    case LinkState::AwaitChallenge: {
-        const int challenge = QString::fromLatin1(line).trimmed().toInt();
-        const QString key = m_keys.keyFor(challenge);
-        writeLine(m_opt.name.toLatin1() + ' ' + key.toLatin1() + '\n');
-        m_link = LinkState::AwaitAcceptance;
-        return;
-    }
-    case LinkState::AwaitAcceptance: {
-        const QString text = QString::fromUtf8(line);
-        if (text.startsWith(QStringLiteral("System>%1 Ok:").arg(m_opt.name))) {
-            m_link = LinkState::LoggedIn;
-            m_wasLoggedIn = true;
-            log(tr("Logged in to the relay at %1:%2 as %3")
-                    .arg(m_opt.host)
-                    .arg(m_opt.port)
-                    .arg(m_opt.name));
-            emit loggedIn();
-        } else {
-            log(tr("The relay refused the login: %1").arg(text.left(200)));
-            m_socket->abort();
-        }
-        return;
-    }
-    case LinkState::LoggedIn:
-        break;
-    }
-
     journal(line);
     if (line.size() > maxCommandLength) {
         qCDebug(lcKandorSim) << "ignoring a line of" << line.size() << "bytes";
@@ -237,12 +192,12 @@ void KandorSim::journal(const QByteArray &line)
 
 void KandorSim::writeLine(const QByteArray &bytes)
 {
-    m_socket->write(bytes);
+    m_link->write(bytes);
 }
 
 void KandorSim::sendAnswer(const AMsg &m, const QString &answer)
 {
-    if (m_link != LinkState::LoggedIn)
+    if (!m_link->isLoggedIn())
         return;
     writeLine(composeLine(joinNodeName(m.toNode, m.toCh), m.from,
                           QStringLiteral("@%1 %2").arg(m.msg, answer)));
@@ -254,7 +209,7 @@ void KandorSim::sendEvent(const QString &event)
         m_deferred << event;
         return;
     }
-    if (m_link != LinkState::LoggedIn) {
+    if (!m_link->isLoggedIn()) {
         qCDebug(lcKandorSim) << "not logged in, event lost:" << event;
         return;
     }
@@ -287,7 +242,7 @@ void KandorSim::handleCommand(const AMsg &m)
             QStringLiteral("EvErrRemote Simulated remote error after command %1").arg(m_commands));
     if (m_opt.dropAfter > 0 && m_commands == m_opt.dropAfter) {
         log(tr("Dropping the relay connection after command %1").arg(m_commands));
-        m_socket->disconnectFromHost();
+        m_link->disconnectFromRelay();
     }
 }
 

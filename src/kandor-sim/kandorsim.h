@@ -2,7 +2,8 @@
 
 #include "kandor-sim/kandorsimoptions.h"
 #include "kandor-sim/simdatafile.h"
-#include "orvel-relay/keyfile.h"
+#include "relay/keyfile.h"
+#include "relay/relaylink.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -10,7 +11,6 @@
 #include <QStringList>
 
 class AMsg;
-class QTcpSocket;
 class QTimer;
 
 Q_DECLARE_LOGGING_CATEGORY(lcKandorSim)
@@ -22,7 +22,7 @@ class KandorSim : public QObject
 {
     Q_OBJECT
 public:
-    enum class LinkState { Disconnected, AwaitChallenge, AwaitAcceptance, LoggedIn };
+    using LinkState = RelayLink::State;
 
     explicit KandorSim(const KandorSimOptions &options, QObject *parent = nullptr);
     ~KandorSim() override;
@@ -32,7 +32,7 @@ public:
     bool start();
     QString errorString() const { return m_error; }
 
-    LinkState linkState() const { return m_link; }
+    LinkState linkState() const { return m_link->state(); }
     QString lastDataFile() const { return m_lastDataFile; }
 
     // Standard block sets of the measurement program, positions relative to the edge in eV.
@@ -47,8 +47,7 @@ signals:
 private:
     void connectToRelay();
     void scheduleReconnect();
-    void onReadyRead();
-    void onDisconnected();
+    void onDisconnected(bool wasLoggedIn);
     void handleLine(const QByteArray &line);
     void handleCommand(const AMsg &m);
     QString execute(const QString &cmd, const QStringList &params, const QString &text);
@@ -67,9 +66,8 @@ private:
     KeyFile m_keys;
     QFile m_journal;
     QString m_error;
-    QTcpSocket *m_socket = nullptr;
+    RelayLink *m_link = nullptr;
     QTimer *m_reconnect = nullptr;
-    LinkState m_link = LinkState::Disconnected;
     bool m_wasLoggedIn = false;
     bool m_inCommand = false;
     QStringList m_deferred; // events of the command being handled, sent after its answer

@@ -1,7 +1,7 @@
+#include "core/consolelog.h"
+#include "core/signalquit.h"
 #include "elements/xraydatabase.h"
 #include "kandor-sim/kandorsim.h"
-#include "orvel-relay/consolelog.h"
-#include "orvel-relay/signalquit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

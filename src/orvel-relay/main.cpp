@@ -1,6 +1,6 @@
-#include "orvel-relay/consolelog.h"
+#include "core/consolelog.h"
+#include "core/signalquit.h"
 #include "orvel-relay/relayserver.h"
-#include "orvel-relay/signalquit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

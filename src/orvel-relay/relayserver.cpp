@@ -1,8 +1,8 @@
 #include "orvel-relay/relayserver.h"
 
 #include "core/textutil.h"
-#include "orvel-relay/keyfile.h"
 #include "relay/amsg.h"
+#include "relay/keyfile.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,6 +1,8 @@
 #include "relay/orvel.h"
 
 #include "relay/connectstat.h"
+#include "relay/keyfile.h"
+#include "relay/relaylink.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -288,15 +290,17 @@ void Orvel::readKeyFile()
     keys.clear();
     const QFileInfo info(keyFileLE->text());
     emit log(tr("opening key file [%1]").arg(info.absoluteFilePath()), Qt::black);
-    QFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCDebug(lcRelay) << "key file" << info.absoluteFilePath() << file.errorString();
-        emit log(tr("Can't open key file [%1]").arg(info.absoluteFilePath()), Qt::black);
+    KeyFile file;
+    if (file.read(info.absoluteFilePath())) {
+        keys = file.keys();
         return;
     }
-    QTextStream in(&file);
-    while (!in.atEnd())
-        keys.append(in.readLine().simplified());
+    qCDebug(lcRelay) << file.errorString();
+    if (file.error() != KeyFile::Error::BadKey)
+        emit log(tr("Can't open key file [%1]").arg(info.absoluteFilePath()), Qt::black);
+    // Missing is the usual case and says enough; a FIFO, a huge file or a bad key needs why.
+    if (file.error() != KeyFile::Error::CannotOpen)
+        emit log(file.errorString(), Qt::red);
 }
 
 void Orvel::sendKey(const QString &challenge)
@@ -306,19 +310,18 @@ void Orvel::sendKey(const QString &challenge)
         emit log(tr("I have no key to exchange with Orvel."), Qt::black);
         return;
     }
-    const qint64 n = challenge.trimmed().toInt();
-    const qint64 count = keys.size();
-    // A negative challenge still has to pick a key of the list.
-    const QString key = keys.at(int(((n % count) + count) % count));
+    // A negative challenge still picks a key of the list.
+    const QString key =
+        keys.at(KeyFile::indexFor(RelayLogin::challengeOf(challenge), int(keys.size())));
 
     const QString name = nameOnOrvelLE->text();
     emit log(tr("sending key [%1][%2]").arg(name, QString(key.size(), u'*')), Qt::black);
-    socket->write(encodeLine(name + u' ' + key));
+    socket->write(RelayLogin::loginLine(name, key));
 }
 
 bool Orvel::isAccepted(const QString &line) const
 {
-    return line.startsWith(QStringLiteral("System>%1 Ok:").arg(nameOnOrvelLE->text()));
+    return RelayLogin::isAcceptance(line, nameOnOrvelLE->text());
 }
 
 void Orvel::handleMessage(const QString &line)

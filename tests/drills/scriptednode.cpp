@@ -1,42 +1,35 @@
 #include "scriptednode.h"
 
-#include "orvel-relay/keyfile.h"
-
 #include <QTest>
 
 ScriptedNode::ScriptedNode(const QString &name, QObject *parent)
     : QObject(parent)
     , m_name(name)
-    , m_socket(new QTcpSocket(this))
+    , m_link(new RelayLink(this))
 {
-    connect(m_socket, &QTcpSocket::readyRead, this, &ScriptedNode::readLines);
+    m_link->setName(name);
+    connect(m_link, &RelayLink::lineReceived, this, &ScriptedNode::take);
 }
 
 bool ScriptedNode::login(quint16 port, const QStringList &keys, int timeoutMs)
 {
-    m_socket->connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!QTest::qWaitFor([this] { return !m_lines.isEmpty(); }, timeoutMs))
-        return false;
-    const qint64 challenge = m_lines.first().trimmed().toLongLong();
-    const QString key = keys.value(KeyFile::indexFor(challenge, int(keys.size())));
-    m_socket->write((m_name + u' ' + key).toLatin1() + '\n');
-    return QTest::qWaitFor([this] { return m_lines.size() >= 2; }, timeoutMs) &&
-           m_lines.at(1).startsWith(QStringLiteral("System>%1 Ok:").arg(m_name));
+    bool over = false;
+    const auto refused = connect(m_link, &RelayLink::refused, this, [&over] { over = true; });
+    m_link->setKeys(keys);
+    m_link->connectToRelay(QStringLiteral("127.0.0.1"), port);
+    (void)QTest::qWaitFor([&] { return over || m_link->isLoggedIn(); }, timeoutMs);
+    disconnect(refused);
+    return m_link->isLoggedIn();
 }
 
-void ScriptedNode::readLines()
+void ScriptedNode::take(const QByteArray &raw)
 {
-    while (m_socket->canReadLine()) {
-        QByteArray raw = m_socket->readLine();
-        while (raw.endsWith('\n') || raw.endsWith('\r'))
-            raw.chop(1);
-        const QString line = QString::fromUtf8(raw);
-        m_lines << line;
-        if (line.contains(QStringLiteral(">%1 @Hello ").arg(m_name)))
-            ++m_helloAnswers;
-        if (m_answering)
-            answer(line);
-    }
+    const QString line = QString::fromUtf8(raw);
+    m_lines << line;
+    if (line.contains(QStringLiteral(">%1 @Hello ").arg(m_name)))
+        ++m_helloAnswers;
+    if (m_answering)
+        answer(line);
 }
 
 void ScriptedNode::answer(const QString &line)

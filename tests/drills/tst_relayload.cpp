@@ -5,7 +5,8 @@
 #include "drillsupport.h"
 #include "helperprocess.h"
 
-#include "orvel-relay/keyfile.h"
+#include "relay/keyfile.h"
+#include "relay/relaylink.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,13 +70,12 @@ private:
             line.chop(1);
             if (!p->challenged) {
                 p->challenged = true;
-                const QByteArray key =
-                    p->keys.isEmpty() ? p->loginKey
-                                      : p->keys
-                                            .value(KeyFile::indexFor(line.trimmed().toLongLong(),
-                                                                     int(p->keys.size())))
-                                            .toLatin1();
-                p->socket->write(p->name.toLatin1() + ' ' + key + '\n' + p->afterLogin);
+                const qint64 challenge = RelayLogin::challengeOf(QString::fromLatin1(line));
+                const QString key =
+                    p->keys.isEmpty()
+                        ? QString::fromLatin1(p->loginKey)
+                        : p->keys.value(KeyFile::indexFor(challenge, int(p->keys.size())));
+                p->socket->write(RelayLogin::loginLine(p->name, key) + p->afterLogin);
             } else if (p->reply.isNull()) {
                 p->reply = QString::fromUtf8(line);
             } else {

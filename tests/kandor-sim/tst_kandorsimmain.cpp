@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 // The kandor-sim program itself: command line and its life on a relay that comes and goes.
 class tst_KandorSimMain : public QObject
@@ -28,6 +29,10 @@ void tst_KandorSimMain::initTestCase()
     QFile key(m_tmp.filePath("Kandor.key"));
     QVERIFY(key.open(QIODevice::WriteOnly));
     key.write("k-secret\n");
+    QFile japanese(m_tmp.filePath("Japanese.key"));
+    QVERIFY(japanese.open(QIODevice::WriteOnly));
+    japanese.write("k-secret\n秘密の鍵です\n");
+    QCOMPARE(::mkfifo(QFile::encodeName(m_tmp.filePath("Fifo.key")).constData(), 0600), 0);
 }
 
 void tst_KandorSimMain::help()
@@ -51,6 +56,10 @@ void tst_KandorSimMain::refusedCommandLines_data()
     QTest::newRow("no key file") << QStringList{} << "--key";
     QTest::newRow("unreadable key file")
         << QStringList{"--key", m_tmp.filePath("none.key")} << "Can't open key file";
+    QTest::newRow("key outside printable ASCII")
+        << QStringList{"--key", m_tmp.filePath("Japanese.key")} << "line 2";
+    QTest::newRow("key file that is a FIFO")
+        << QStringList{"--key", m_tmp.filePath("Fifo.key")} << "not a regular file";
     QTest::newRow("counter of zero")
         << QStringList{"--key", key, "--fail-start", "0"} << "--fail-start";
     QTest::newRow("time scale not a number")

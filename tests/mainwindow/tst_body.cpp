@@ -7,6 +7,7 @@
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
 
+#include "fakerelay.h"
 #include "testfixtures.h"
 
 #include <QCheckBox>
@@ -39,73 +40,7 @@ const QString running = u"background-color: rgb(211, 255, 241);"_s;
 const QString finishedWell = u"background-color: rgb(176, 192, 192);"_s;
 const QString failed = u"background-color: rgb(255, 192, 192);"_s;
 
-// Plays the relay server: sends the challenge, accepts any key, then records every line the
-// client sends and lets the test inject lines.
-class FakeRelay : public QObject
-{
-public:
-    bool start()
-    {
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection()) {
-                client = s;
-                accepted = false;
-                received.clear();
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
-                s->write("17\n");
-            }
-        });
-        return server.listen(QHostAddress::LocalHost, 0);
-    }
-
-    void read(QTcpSocket *s)
-    {
-        while (s->canReadLine()) {
-            QString line = QString::fromLatin1(s->readLine());
-            line.chop(1);
-            if (s != client)
-                continue;
-            if (!accepted) {
-                keyLine = line;
-                accepted = true;
-                s->write("System>Belvin Ok: welcome\n");
-            } else {
-                received << line;
-            }
-        }
-    }
-
-    void send(const QString &line) { client->write(line.toLatin1() + '\n'); }
-
-    bool waitFor(const QString &line)
-    {
-        return QTest::qWaitFor([&] { return received.contains(line); }, 10000);
-    }
-
-    // Lines are handled in order: once the answer to this request is back, everything sent
-    // before it has been handled too.
-    bool sync()
-    {
-        const QString name = u"Probe%1"_s.arg(++probes);
-        send(name + u">Belvin Hello"_s);
-        return QTest::qWaitFor(
-            [&] {
-                for (const QString &l : std::as_const(received)) {
-                    if (l.startsWith(u"Belvin>%1 @Hello"_s.arg(name)))
-                        return true;
-                }
-                return false;
-            },
-            10000);
-    }
-
-    QTcpServer server;
-    QPointer<QTcpSocket> client;
-    QStringList received;
-    QString keyLine;
-    bool accepted = false;
-    int probes = 0;
-};
+using testsupport::FakeRelay;
 
 QString text(QWidget *w, const char *name)
 {

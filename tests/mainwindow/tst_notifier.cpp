@@ -8,6 +8,7 @@
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
 
+#include "fakerelay.h"
 #include "testfixtures.h"
 
 #include <QFile>
@@ -31,50 +32,7 @@ namespace {
 
 using testsupport::loadElementTable;
 
-// Plays the relay server and, through onCommand, the measurement node.
-class FakeRelay : public QObject
-{
-public:
-    bool start()
-    {
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection()) {
-                client = s;
-                accepted = false;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
-                s->write("17\n");
-            }
-        });
-        return server.listen(QHostAddress::LocalHost, 0);
-    }
-
-    void read(QTcpSocket *s)
-    {
-        while (s->canReadLine()) {
-            QString line = QString::fromLatin1(s->readLine());
-            line.chop(1);
-            if (s != client)
-                continue;
-            if (!accepted) {
-                accepted = true;
-                s->write("System>Belvin Ok: welcome\n");
-                continue;
-            }
-            received << line;
-            const QString prefix = u"Belvin>Kandor.remote "_s;
-            if (onCommand && line.startsWith(prefix))
-                onCommand(line.mid(prefix.size()));
-        }
-    }
-
-    void send(const QString &line) { client->write(line.toLatin1() + '\n'); }
-
-    QTcpServer server;
-    QPointer<QTcpSocket> client;
-    QStringList received;
-    bool accepted = false;
-    std::function<void(const QString &)> onCommand;
-};
+using testsupport::FakeRelay;
 
 Notifier::Event makeEvent(Notifier::Outcome o, int line, const QString &sample, const QString &file,
                           const QString &msg)

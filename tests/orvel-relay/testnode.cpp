@@ -1,6 +1,7 @@
 #include "testnode.h"
 
-#include "orvel-relay/keyfile.h"
+#include "relay/keyfile.h"
+#include "relay/relaylink.h"
 
 #include <QTest>
 
@@ -62,9 +63,9 @@ QString TestNode::login(quint16 port, const QString &name, const QStringList &ke
 {
     connectTo(port);
     const QString challenge = next();
-    m_challenge = challenge.toLongLong();
+    m_challenge = RelayLogin::challengeOf(challenge);
     const QString key = keys.value(KeyFile::indexFor(m_challenge, int(keys.size())));
-    m_socket->write((name + u' ' + key).toLatin1() + '\n');
+    m_socket->write(RelayLogin::loginLine(name, key));
     return next();
 }
 

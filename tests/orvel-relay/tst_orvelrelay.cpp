@@ -1,4 +1,4 @@
-#include "orvel-relay/keyfile.h"
+#include "relay/keyfile.h"
 #include "testnode.h"
 
 #include <QDir>

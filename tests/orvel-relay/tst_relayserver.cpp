@@ -1,5 +1,5 @@
-#include "orvel-relay/keyfile.h"
 #include "orvel-relay/relayserver.h"
+#include "relay/keyfile.h"
 #include "testnode.h"
 
 #include <QDir>

@@ -82,6 +82,7 @@ private slots:
     void initialForm();
     void keyChosenByChallenge_data();
     void keyChosenByChallenge();
+    void keyOutsideAsciiRefused();
     void missingKeyFile();
     void acceptance_data();
     void acceptance();
@@ -228,8 +229,8 @@ void tst_Orvel::keyChosenByChallenge_data()
         << three << QByteArray("99999999999\n") << u"Belvin secret-zero"_s;
     QTest::newRow("empty line is an empty key")
         << QByteArray("first\n\n") << QByteArray("1\n") << u"Belvin "_s;
-    QTest::newRow("key lines are simplified")
-        << QByteArray("  two   words \t\n") << QByteArray("0\n") << u"Belvin two words"_s;
+    QTest::newRow("blanks around a key are dropped")
+        << QByteArray("  a-key \t\r\n") << QByteArray("0\n") << u"Belvin a-key"_s;
     QTest::newRow("last line without line end counts")
         << QByteArray("a-key\nb-key") << QByteArray("1\n") << u"Belvin b-key"_s;
 }
@@ -263,6 +264,23 @@ void tst_Orvel::keyChosenByChallenge()
     }
     QVERIFY(logText(vlogSpy).contains(
         u"msg from orvel[%1]"_s.arg(QString::fromLatin1(challenge).simplified())));
+}
+
+// A key outside printable ASCII went out as '?'s, so any key of that length logged in.
+void tst_Orvel::keyOutsideAsciiRefused()
+{
+    writeKeys("秘密の鍵です\n");
+    QSignalSpy logSpy(orvel.get(), &Orvel::log);
+    orvel->connectToOrvel();
+    QVERIFY(relay->accept());
+    relay->write("0\n");
+    QTRY_COMPARE_WITH_TIMEOUT(orvel->connectionState(), int(ConnectStat::Connecting), Timeout);
+    QCOMPARE(relay->peer->bytesAvailable(), 0);
+    const QString logged = logText(logSpy);
+    QVERIFY2(logged.contains(u"line 1"_s), qPrintable(logged));
+    QVERIFY(logged.contains(u"I have no key to exchange with Orvel."_s));
+    QVERIFY(!logged.contains(u"秘密"_s));
+    QVERIFY(!logged.contains(u"sending key"_s));
 }
 
 void tst_Orvel::missingKeyFile()

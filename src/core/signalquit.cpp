@@ -1,4 +1,4 @@
-#include "orvel-relay/signalquit.h"
+#include "core/signalquit.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

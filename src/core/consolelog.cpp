@@ -1,4 +1,4 @@
-#include "orvel-relay/consolelog.h"
+#include "core/consolelog.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,12 @@
-#include "orvel-relay/keyfile.h"
+#include "relay/keyfile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 class tst_KeyFile : public QObject
 {
@@ -13,7 +16,10 @@ private slots:
     void indexFor();
     void read_data();
     void read();
+    void refused_data();
+    void refused();
     void unreadable();
+    void fifoDoesNotBlock();
     void equalConstantTime_data();
     void equalConstantTime();
 };
@@ -42,10 +48,48 @@ void tst_KeyFile::read_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("lines simplified") << QByteArray("  a  b \r\nc\n") << QStringList{"a b", "c"};
+    QTest::newRow("blanks at the ends dropped")
+        << QByteArray("  a \t\r\nc\n") << QStringList{"a", "c"};
     QTest::newRow("empty line counts as a key") << QByteArray("k\n\n") << QStringList{"k", ""};
     QTest::newRow("no final line end") << QByteArray("x\ny") << QStringList{"x", "y"};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("UTF-8 mark before the first key")
+        << QByteArray("\xEF\xBB\xBFk1\nk2\n") << QStringList{"k1", "k2"};
+    QTest::newRow("every printable ASCII character")
+        << QByteArray("!\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~\n")
+        << QStringList{"!\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~"};
+}
+
+// Keys travel as Latin-1: anything outside printable ASCII would become '?' on the wire, or
+// split the login line; a file holding such a key is refused, naming the line.
+void tst_KeyFile::refused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line");
+    QTest::newRow("Japanese key") << QByteArray("秘密の鍵です\n") << 1;
+    QTest::newRow("Latin-1 letter on the second line") << QByteArray("ok\nkl\xC3\xA9\n") << 2;
+    QTest::newRow("not UTF-8 at all") << QByteArray("ok\n\xff\xfe\n") << 2;
+    QTest::newRow("blank inside a key") << QByteArray("a b\n") << 1;
+    QTest::newRow("NUL byte") << QByteArray("ok\nok\nk\0y\n", 10) << 3;
+    QTest::newRow("DEL character") << QByteArray("k\x7f\n") << 1;
+}
+
+void tst_KeyFile::refused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("n.key"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    KeyFile k;
+    QVERIFY(!k.read(f.fileName()));
+    QCOMPARE(k.error(), KeyFile::Error::BadKey);
+    QVERIFY(k.keys().isEmpty());
+    QVERIFY2(k.errorString().contains(f.fileName()), qPrintable(k.errorString()));
+    QVERIFY2(k.errorString().contains(u"line %1"_s.arg(line)), qPrintable(k.errorString()));
+    QVERIFY(!k.errorString().contains(u"秘密"_s));
 }
 
 void tst_KeyFile::read()
@@ -69,6 +113,27 @@ void tst_KeyFile::unreadable()
     QVERIFY(!k.read(dir.filePath("missing.key")));
     QVERIFY(k.errorString().contains("missing.key"));
     QVERIFY(k.keys().isEmpty());
+}
+
+// A FIFO in the key folder used to block open() for good; a device to be read for ever.
+void tst_KeyFile::fifoDoesNotBlock()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("n.key");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    KeyFile k;
+    QVERIFY(!k.read(fifo));
+    QCOMPARE(k.error(), KeyFile::Error::NotPlainFile);
+    QVERIFY(k.errorString().contains("not a regular file"));
+    QVERIFY(!k.read(u"/dev/zero"_s));
+    QCOMPARE(k.error(), KeyFile::Error::NotPlainFile);
+
+    QFile big(dir.filePath("big.key"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(KeyFile::MaxBytes + 1, 'k'));
+    big.close();
+    QVERIFY(!k.read(big.fileName()));
+    QCOMPARE(k.error(), KeyFile::Error::TooLarge);
 }
 
 void tst_KeyFile::equalConstantTime_data()
