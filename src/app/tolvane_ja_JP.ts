@@ -15,6 +15,14 @@
         <source>The schedule is autosaved to %1 again.</source>
         <translation>スケジュールの %1 への自動保存を再開しました。</translation>
     </message>
+    <message>
+        <source>Another Tolvane is running with the autosave %1; this one autosaves to %2 and leaves the other&apos;s files alone.</source>
+        <translation>別の Tolvane が自動保存 %1 を使って動作中です。こちらは %2 に自動保存し、もう一方のファイルには触れません。</translation>
+    </message>
+    <message>
+        <source>Every autosave name in %1 is in use by another Tolvane; this one does not autosave.</source>
+        <translation>%1 の自動保存名はすべて他の Tolvane が使用中です。こちらは自動保存しません。</translation>
+    </message>
 </context>
 <context>
     <name>BlockFile</name>

@@ -42,6 +42,7 @@ void LogArea::log(const QString &msg, const QColor &c)
             file.close();
         }
     }
+    emit logged(msg, c);
 }
 
 void LogArea::vlog(const QString &msg, const QColor &c)

@@ -17,6 +17,10 @@ public:
     explicit LogArea(QWidget *parent = nullptr, int maxLines = 2000);
     ~LogArea() override;
 
+signals:
+    // Every line shown, after it was added.
+    void logged(const QString &msg, const QColor &c);
+
 public slots:
     void log(const QString &msg, const QColor &c);
     void vlog(const QString &msg, const QColor &c);

@@ -71,6 +71,12 @@ Body::Body(QWidget *parent)
     ui->OrvelFrame->setVisible(ui->ShowOrvelStat->isChecked());
     connect(ui->ShowLog, &QCheckBox::toggled, logArea, &QWidget::setVisible);
     connect(ui->ShowOrvelStat, &QCheckBox::toggled, ui->OrvelFrame, &QWidget::setVisible);
+    // A failure while nothing runs is something the operator is waiting for (a load, a check, a
+    // connection); during a run the status panel and the line colours tell it.
+    connect(logArea, &LogArea::logged, this, [this](const QString &, const QColor &c) {
+        if (c == QColor(Qt::red) && !exec.running())
+            showLogWindow();
+    });
 
     qRegisterMetaType<QList<ScheduleEdit *>>("QList<ScheduleEdit*>");
     qRegisterMetaType<QList<ScheduleEdit *>>("QVector<ScheduleEdit*>");
@@ -165,6 +171,12 @@ void Body::closeEvent(QCloseEvent *event)
 {
     emit closed();
     event->accept();
+}
+
+void Body::showLogWindow()
+{
+    ui->ShowLog->setChecked(true);
+    logArea->raise();
 }
 
 void Body::logLine(const QString &msg, const QColor &c)

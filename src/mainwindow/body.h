@@ -59,6 +59,9 @@ public:
     // The run check: the first reason that forbids a start, shown in the status panel.
     bool checkBeforeRun();
 
+    // Opens the log window (as "Show Log" does) and brings it to the front.
+    void showLogWindow();
+
 signals:
     void closed();
     void setupExec(Orvel *s, const QString &targetCh);

@@ -28,9 +28,15 @@ RunAssistant::RunAssistant(Body *body)
     connect(&m_autosave, &Autosave::log, this, &RunAssistant::logLine);
     connect(&m_journal, &RunJournal::log, this, &RunAssistant::logLine);
     m_autosave.setDirectory(body->scheduleDirectory());
+    const QString ownName = m_autosave.claim();
+    if (!ownName.isEmpty())
+        logLine(ownName, Qt::blue);
     const QString previous = m_autosave.takeOverPrevious();
-    if (!previous.isEmpty())
+    if (!previous.isEmpty()) {
         logLine(previous, Qt::blue);
+        // The log window is hidden at start: a schedule to recover must not go unseen.
+        body->showLogWindow();
+    }
 
     m_bar = new QProgressBar;
     m_bar->setObjectName(QStringLiteral("RunProgress"));

@@ -11,10 +11,14 @@
 #include "csvtext.h"
 #include "testfixtures.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +42,28 @@ QString contents(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
+const char holdOption[] = "--hold-autosave";
+
+// The other program of the lock tests, run as a child process of the test: autosaves "1,child"
+// in folder dir the way a starting Tolvane does, says "ready", and holds its autosave until its
+// standard input closes or it is killed.
+int holdAutosave(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Autosave autosave;
+    autosave.setDirectory(QString::fromLocal8Bit(argv[2]));
+    autosave.claim();
+    autosave.takeOverPrevious();
+    autosave.save(u"1,child\n"_s);
+    QTextStream out(stdout);
+    out << "ready " << autosave.filePath() << Qt::endl;
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    in.readAll();
+    return 0;
+}
+
 } // namespace
 
 class tst_Autosave : public QObject
@@ -55,6 +81,9 @@ private slots:
     void neverWhileNothingChanged();
     void startUpNamesTheLastAutosave();
     void failingFolderIsReportedOnce();
+    void oneNamePerProgram();
+    void secondProgramLeavesTheFirstOnesFiles();
+    void redLineOpensTheLogWhileIdle();
 
 private:
     Body *makeBody();
@@ -199,6 +228,9 @@ void tst_Autosave::startUpNamesTheLastAutosave()
     QVERIFY2(log.contains(previous), qPrintable(log));
     QVERIFY(log.contains(u"press \"Load\" and choose that file"_s));
     QCOMPARE(contents(previous), u"9,lost sample\n"_s);
+    // Said where the operator looks at once: the log window is hidden at every other start.
+    QVERIFY(body->logWindow()->isVisible());
+    QVERIFY(body->findChild<QCheckBox *>(u"ShowLog"_s)->isChecked());
 
     // This session's autosave never overwrites the one it reported.
     body->newAtBottom();
@@ -228,5 +260,101 @@ void tst_Autosave::failingFolderIsReportedOnce()
     QCOMPARE(contents(autosave.filePath()), u"2,b\n"_s);
 }
 
-QTEST_MAIN(tst_Autosave)
+// In one process as among several: each lock holder has a name of its own, and a name comes
+// free when its holder goes.
+void tst_Autosave::oneNamePerProgram()
+{
+    const auto started = [this] {
+        auto a = std::make_unique<Autosave>();
+        a->setDirectory(m_dir->path());
+        a->claim();
+        return a;
+    };
+    auto first = started();
+    auto second = started();
+    auto third = started();
+    QVERIFY(first->isLocked() && second->isLocked() && third->isLocked());
+    QCOMPARE(QFileInfo(first->filePath()).fileName(), u"tolvane-autosave.csv"_s);
+    QCOMPARE(QFileInfo(second->filePath()).fileName(), u"tolvane-autosave-2.csv"_s);
+    QCOMPARE(QFileInfo(third->filePath()).fileName(), u"tolvane-autosave-3.csv"_s);
+    QCOMPARE(QFileInfo(second->previousFilePath()).fileName(),
+             u"tolvane-autosave-2-previous.csv"_s);
+
+    second.reset();
+    auto fourth = started();
+    QCOMPARE(QFileInfo(fourth->filePath()).fileName(), u"tolvane-autosave-2.csv"_s);
+}
+
+// A second Tolvane on the same folder never moves or overwrites the running one's autosave, nor
+// the previous session's file that the first one pointed its operator to; once the first is
+// gone without unlocking (a crash), the next start takes its name over.
+void tst_Autosave::secondProgramLeavesTheFirstOnesFiles()
+{
+    QVERIFY(QDir().mkpath(m_sch));
+    const QString usual = autosavePath();
+    const QString previous = m_sch + u"/tolvane-autosave-previous.csv"_s;
+    QFile old(usual);
+    QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Text));
+    old.write("9,lost sample\n");
+    old.close();
+
+    QProcess first;
+    first.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(holdOption), m_sch});
+    QVERIFY(first.waitForStarted());
+    QVERIFY(first.waitForReadyRead(20000));
+    QCOMPARE(QString::fromLocal8Bit(first.readLine()).trimmed(), u"ready "_s + usual);
+    QCOMPARE(contents(usual), u"1,child\n"_s);
+    QCOMPARE(contents(previous), u"9,lost sample\n"_s);
+
+    Body *body = makeBody();
+    Autosave *mine = body->runAssistant()->autosave();
+    const QString own = m_sch + u"/tolvane-autosave-2.csv"_s;
+    QCOMPARE(mine->filePath(), own);
+    const QString log = logText();
+    QVERIFY2(log.contains(u"Another Tolvane is running with the autosave %1; this one autosaves "
+                          u"to %2"_s.arg(usual, own)),
+             qPrintable(log));
+    QVERIFY2(!log.contains(u"The last autosave"_s), qPrintable(log));
+    body->newAtBottom();
+    body->runAssistant()->settle();
+    QCOMPARE(contents(own), csvText(body->schedule()));
+    QCOMPARE(contents(usual), u"1,child\n"_s);
+    QCOMPARE(contents(previous), u"9,lost sample\n"_s);
+
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFile::exists(m_sch + u"/tolvane-autosave.lock"_s)); // left behind
+
+    Autosave next;
+    next.setDirectory(m_sch);
+    QCOMPARE(next.claim(), QString());
+    QVERIFY(next.isLocked());
+    QCOMPARE(next.filePath(), usual);
+    QVERIFY(next.takeOverPrevious().contains(previous));
+    QCOMPARE(contents(previous), u"1,child\n"_s);
+    QCOMPARE(contents(own), csvText(body->schedule())); // the running one's stays
+}
+
+void tst_Autosave::redLineOpensTheLogWhileIdle()
+{
+    Body *body = makeBody();
+    LogArea *log = body->logWindow();
+    QVERIFY(!log->isVisible());
+    log->log(u"an ordinary line"_s, Qt::black);
+    log->log(u"a warning"_s, QColor(200, 100, 0));
+    QVERIFY(!log->isVisible());
+    log->log(u"Can't open the schedule"_s, Qt::red);
+    QVERIFY(log->isVisible());
+    QVERIFY(body->findChild<QCheckBox *>(u"ShowLog"_s)->isChecked());
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], holdOption) == 0)
+        return holdAutosave(argc, argv);
+    QApplication app(argc, argv);
+    tst_Autosave test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_autosave.moc"
