@@ -20,12 +20,21 @@ set(TOLVANE_LUPDATE_ARGS
     -source-language en -target-language ja_JP
     -extensions cpp,h,ui)
 
+# English needs a catalogue only for the plural forms of texts that count with %n.
+set(TOLVANE_TS_PLURALS_FILE ${PROJECT_SOURCE_DIR}/src/app/tolvane_en.ts)
+set(TOLVANE_LUPDATE_PLURALS_ARGS
+    -recursive -locations none -no-obsolete -no-ui-lines -pluralonly
+    -source-language en -target-language en
+    -extensions cpp,h,ui)
+
 if(TARGET Qt6::lupdate)
     add_custom_target(lupdate
         COMMAND Qt6::lupdate ${TOLVANE_LUPDATE_ARGS}
                 ${TOLVANE_TS_SOURCES} -ts ${TOLVANE_TS_FILE}
+        COMMAND Qt6::lupdate ${TOLVANE_LUPDATE_PLURALS_ARGS}
+                ${TOLVANE_TS_SOURCES} -ts ${TOLVANE_TS_PLURALS_FILE}
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        COMMENT "Updating src/app/tolvane_ja_JP.ts from the sources"
+        COMMENT "Updating src/app/tolvane_ja_JP.ts and tolvane_en.ts from the sources"
         VERBATIM)
 else()
     message(STATUS "Qt Linguist tools not found: no lupdate target, no Japanese catalogue")

@@ -54,6 +54,8 @@ bool Startup::run(const QStringList &args, const QString &elementTable, const QS
         m_qtTranslator.load(qtCatalogue(), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         m_qtTranslatorInstalled = QCoreApplication::installTranslator(&m_qtTranslator);
     }
+    if (config.hasKey(QStringLiteral("-e")) && m_plurals.load(englishPlurals()))
+        QCoreApplication::installTranslator(&m_plurals);
     qCDebug(lcApp) << "configuration" << m_configFile << "translation"
                    << (m_translatorInstalled ? "installed" : "not installed") << "Qt's"
                    << (m_qtTranslatorInstalled ? "installed" : "not installed");

@@ -19,6 +19,8 @@ public:
     static QString defaultElementTable() { return QStringLiteral(":/XrayDataBase2.txt"); }
     static QString defaultCatalogue() { return QStringLiteral(":/tolvane_ja_JP"); }
     static QString qtCatalogue() { return QStringLiteral("qtbase_ja"); }
+    // With "-e": the English plural forms of the texts that count ("1 line", "2 lines").
+    static QString englishPlurals() { return QStringLiteral(":/tolvane_en"); }
 
     Startup();
     ~Startup();
@@ -43,6 +45,7 @@ public:
 private:
     QTranslator m_translator;
     QTranslator m_qtTranslator;
+    QTranslator m_plurals;
     std::unique_ptr<QWidget> m_window;
     QString m_configFile;
     QString m_error;

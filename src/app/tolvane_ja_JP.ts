@@ -40,7 +40,7 @@
     </message>
     <message>
         <source>Unit &quot;%1&quot; in line %2 of %3 is not a unit (0 to 3); the unit is left as it was.</source>
-        <translation>%3 の %2 行目の単位「%1」は単位番号 (0～3) ではありません。単位は変更しません。</translation>
+        <translation>%3 の %2 行目の単位「%1」は単位番号（0～3）ではありません。単位は変更しません。</translation>
     </message>
     <message>
         <source>Can&apos;t read block-file %1: %2</source>
@@ -66,20 +66,8 @@
         <translation>-load にはスケジュールファイル名が必要です。</translation>
     </message>
     <message>
-        <source>Schedule saved to %1 (%2 lines).</source>
-        <translation>スケジュールを %1 に保存しました（%2 行）。</translation>
-    </message>
-    <message>
-        <source>Schedule loaded from %1 (%2 lines).</source>
-        <translation>スケジュールを %1 から読み込みました（%2 行）。</translation>
-    </message>
-    <message>
         <source>none</source>
         <translation>なし</translation>
-    </message>
-    <message>
-        <source>Check of %1 lines: errors in lines: %2; warnings in lines: %3.</source>
-        <translation>%1 行をチェックしました。エラーのある行: %2、警告のある行: %3。</translation>
     </message>
     <message>
         <source>The connection to Orvel is closed; %1 is no longer ready.</source>
@@ -127,7 +115,7 @@
     </message>
     <message>
         <source>Select Schedule (CSV)</source>
-        <translation>スケジュール選択 (CSV)</translation>
+        <translation>スケジュールファイル（CSV）</translation>
     </message>
     <message>
         <source>Load</source>
@@ -139,7 +127,7 @@
     </message>
     <message>
         <source>Clear on Load</source>
-        <translation>読込時にクリア</translation>
+        <translation>読込時に全行をカット</translation>
     </message>
     <message>
         <source>Check</source>
@@ -163,7 +151,7 @@
     </message>
     <message>
         <source>Come Back at Bottom</source>
-        <translation>末尾に戻す</translation>
+        <translation>カットした行を末尾に戻す</translation>
     </message>
     <message>
         <source>Clear</source>
@@ -184,6 +172,32 @@
     <message>
         <source>Show Exec. Stat.</source>
         <translation>実行状態を表示</translation>
+    </message>
+    <message>
+        <source>csv (*.csv)</source>
+        <translation>CSV ファイル (*.csv)</translation>
+    </message>
+    <message>
+        <source>any (*, *.*)</source>
+        <translation>すべてのファイル (*, *.*)</translation>
+    </message>
+    <message numerus="yes">
+        <source>Schedule saved to %1 (%n lines).</source>
+        <translation>
+            <numerusform>スケジュールを %1 に保存しました（%n 行）。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Schedule loaded from %1 (%n lines).</source>
+        <translation>
+            <numerusform>スケジュールを %1 から読み込みました（%n 行）。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Check of %n lines: errors in lines: %1; warnings in lines: %2.</source>
+        <translation>
+            <numerusform>%n 行をチェックしました。エラーのある行: %1、警告のある行: %2。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -254,7 +268,7 @@ from Mode %1(%2[eV]-%3[eV]) to Mode %4(%5[eV]-%6[eV]).
 Do any action for that.
 Then Click Ok.</source>
         <translation>高次光除去ミラーのモード変更
-モード %1(%2[eV]-%3[eV]) からモード %4(%5[eV]-%6[eV]) へ変更してください。
+モード %1（%2 eV～%3 eV）からモード %4（%5 eV～%6 eV）へ変更してください。
 必要な作業を行い、
 終わったら OK を押してください。</translation>
     </message>
@@ -264,7 +278,7 @@ from Mode %1(%2) to Mode %3(%4).
 Do any action for that.
 Then Click Ok.</source>
         <translation>高次光除去ミラーのモード変更
-モード %1(%2) からモード %3(%4) へ変更してください。
+モード %1（%2）からモード %3（%4）へ変更してください。
 必要な作業を行い、
 終わったら OK を押してください。</translation>
     </message>
@@ -274,7 +288,7 @@ from Mode %1(%2[eV]-%3[eV]) to Mode %4(%5[eV]-%6[eV]).
 Do any action for that.
 Then Click Ok.</source>
         <translation>分光器のモード変更
-モード %1(%2[eV]-%3[eV]) からモード %4(%5[eV]-%6[eV]) へ変更してください。
+モード %1（%2 eV～%3 eV）からモード %4（%5 eV～%6 eV）へ変更してください。
 必要な作業を行い、
 終わったら OK を押してください。</translation>
     </message>
@@ -284,7 +298,7 @@ from Mode %1(%2) to Mode %3(%4).
 Do any action for that.
 Then Click Ok.</source>
         <translation>分光器のモード変更
-モード %1(%2) からモード %3(%4) へ変更してください。
+モード %1（%2）からモード %3（%4）へ変更してください。
 必要な作業を行い、
 終わったら OK を押してください。</translation>
     </message>
@@ -326,23 +340,23 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>One Meas. End</source>
-        <translation>1 測定終了</translation>
+        <translation>行の測定終了</translation>
     </message>
     <message>
         <source>Not In Exec</source>
-        <translation>停止中</translation>
+        <translation>実行していません</translation>
     </message>
     <message>
         <source>ExecP = %1, new Start = %2, old Start = %3</source>
-        <translation>ExecP = %1, 新しい開始位置 = %2, 前の開始位置 = %3</translation>
+        <translation>ExecP = %1、新しい開始エネルギー = %2 eV、前の開始エネルギー = %3 eV</translation>
     </message>
     <message>
         <source>ExecP = %1, new Holder = %2, old Holder = %3</source>
-        <translation>ExecP = %1, 新しいホルダー = %2, 前のホルダー = %3</translation>
+        <translation>ExecP = %1、新しいホルダー = %2、前のホルダー = %3</translation>
     </message>
     <message>
         <source>Can&apos;t read the block-definition file &quot;%1&quot; of line %2 (%3); the run is stopped.</source>
-        <translation>%2 行目のブロック定義ファイル &quot;%1&quot; を読めません（%3）。実行を中止しました。</translation>
+        <translation>%2 行目のブロック定義ファイル「%1」を読めません（%3）。実行を中止しました。</translation>
     </message>
     <message>
         <source>range not configured</source>
@@ -350,11 +364,11 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>%1[eV]-%2[eV]</source>
-        <translation>%1[eV]-%2[eV]</translation>
+        <translation>%1 eV～%2 eV</translation>
     </message>
     <message>
         <source>The node reported %1 blocks; %2 are used (1 to %3 are possible).</source>
-        <translation>測定ノードが報告したブロック数は %1 です。%2 を使います（指定できるのは 1 ～ %3）。</translation>
+        <translation>測定ノードが報告したブロック数は %1 です。%2 を使います（指定できるのは 1～%3）。</translation>
     </message>
 </context>
 <context>
@@ -369,7 +383,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Monochromator is Changing</source>
-        <translation>分光器モード変更中</translation>
+        <translation>分光器のモード変更中</translation>
     </message>
     <message>
         <source>IC Gases Changing</source>
@@ -389,7 +403,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Err Remote</source>
-        <translation>リモートエラー</translation>
+        <translation>測定ノードのエラー</translation>
     </message>
     <message>
         <source>Main Th is Moving</source>
@@ -401,7 +415,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Higer Order Cut is Changing</source>
-        <translation>高次光除去ミラー変更中</translation>
+        <translation>高次光除去ミラーのモード変更中</translation>
     </message>
     <message>
         <source>Err Sample Holder Move</source>
@@ -417,7 +431,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Err Remote Msg will be here.</source>
-        <translation>リモートエラーのメッセージがここに表示されます。</translation>
+        <translation>測定ノードのエラーのメッセージがここに表示されます。</translation>
     </message>
 </context>
 <context>
@@ -476,7 +490,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Write To</source>
-        <translation>書き出し先</translation>
+        <translation>ファイルに書き出す</translation>
     </message>
     <message>
         <source>Keep at End</source>
@@ -546,7 +560,7 @@ Then Click Ok.</source>
     <name>OneBlock</name>
     <message>
         <source>One Block</source>
-        <translation>1 ブロック</translation>
+        <translation>ブロック</translation>
     </message>
     <message>
         <source>Start Pos.</source>
@@ -562,11 +576,11 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Start(End) position of a node.&lt;/p&gt;&lt;p&gt;The value can be either absorute one or relative one to the absorption edge.&lt;/p&gt;&lt;p&gt;The relative value is anoted by &apos;R&apos; like &apos;R-100&apos;, &apos;R+100&apos;, and &apos;R1000&apos;.&lt;/p&gt;&lt;p&gt;The description &apos;R+&apos; and &apos;R&apos; mean the same.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ブロック境界（ノード）の開始（終了）位置です。&lt;/p&gt;&lt;p&gt;絶対値でも、吸収端からの相対値でも指定できます。&lt;/p&gt;&lt;p&gt;相対値は &apos;R-100&apos;、&apos;R+100&apos;、&apos;R1000&apos; のように先頭に &apos;R&apos; を付けて書きます。&lt;/p&gt;&lt;p&gt;&apos;R+&apos; と &apos;R&apos; は同じ意味です。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ノード（ブロックの境界）の位置です。ここから次のブロックが始まり、前のブロックはここで終わります（最後のノードは最後のブロックの終了位置）。&lt;/p&gt;&lt;p&gt;絶対値でも、吸収端からの相対値でも指定できます。&lt;/p&gt;&lt;p&gt;相対値は「R-100」「R+100」「R1000」のように先頭に「R」を付けて書きます。&lt;/p&gt;&lt;p&gt;「R+」と「R」は同じ意味です。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&apos;Steps&apos; is the number of the points in the node, while &apos;Delta&apos; is diffrence between two sequential steps in the node.&lt;/p&gt;&lt;p&gt;When one of them is given, the other is fixed by &amp;quot;Delta = ( End - Start ) / Steps&amp;quot; or &amp;quot;Steps = (End - Start) / Delta&amp;quot;.&lt;/p&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&apos;Steps&apos; はブロック内の測定点数、&apos;Delta&apos; は隣り合う測定点の間隔です。&lt;/p&gt;&lt;p&gt;一方を入力すると、もう一方は &amp;quot;Delta = ( End - Start ) / Steps&amp;quot; または &amp;quot;Steps = (End - Start) / Delta&amp;quot; で決まります。&lt;/p&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;「点数」はこのブロックの測定点の数、「刻み」は隣り合う測定点の間隔です。&lt;/p&gt;&lt;p&gt;一方を入力すると、もう一方は「刻み = (終了位置 - 開始位置) / 点数」または「点数 = (終了位置 - 開始位置) / 刻み」で決まります。&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -613,7 +627,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>msg from orvel[%1]</source>
-        <translation>Orvel からのメッセージ[%1]</translation>
+        <translation>Orvel からのメッセージ [%1]</translation>
     </message>
     <message>
         <source>Connected To Orvel</source>
@@ -633,19 +647,19 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>I have no key to exchange with Orvel.</source>
-        <translation>Orvel と交換するキーがありません。</translation>
+        <translation>Orvel に送るキーがありません。</translation>
     </message>
     <message>
         <source>sending key [%1][%2]</source>
         <translation>キーを送信中 [%1][%2]</translation>
     </message>
     <message>
-        <source>Orvel is not ready (</source>
-        <translation>Orvel が準備できていません (</translation>
-    </message>
-    <message>
         <source>---- Snd %1</source>
         <translation>---- 送信 %1</translation>
+    </message>
+    <message>
+        <source>Orvel is not ready (%1)</source>
+        <translation>Orvel に接続されていないため送れません（%1）</translation>
     </message>
 </context>
 <context>
@@ -656,7 +670,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>%1-%2 eV</source>
-        <translation>%1-%2 eV</translation>
+        <translation>%1～%2 eV</translation>
     </message>
     <message>
         <source>Tolvane / Pre-run Report</source>
@@ -667,20 +681,8 @@ Then Click Ok.</source>
         <translation>電離箱ガス（%1 から %2 へ）</translation>
     </message>
     <message>
-        <source>mirror mode %1 (%2) to %3 (%4)</source>
-        <translation>ミラーモード %1 (%2) から %3 (%4) へ</translation>
-    </message>
-    <message>
         <source>monochromator mode %1 (%2) to %3 (%4)</source>
-        <translation>分光器モード %1 (%2) から %3 (%4) へ</translation>
-    </message>
-    <message>
-        <source>Pre-run report of %1 lines, for a start from the first line (%2 to run).</source>
-        <translation>%1 行の実行前レポート（先頭行から開始した場合、実行するのは %2 行）。</translation>
-    </message>
-    <message>
-        <source>%1 lines have errors: the run will not start until they are mended.</source>
-        <translation>%1 行にエラーがあります。修正するまで実行は開始できません。</translation>
+        <translation>分光器のモード %1（%2）から %3（%4）へ</translation>
     </message>
     <message>
         <source>Line %1:</source>
@@ -689,10 +691,6 @@ Then Click Ok.</source>
     <message>
         <source>Line %1: not run (Exec unchecked)</source>
         <translation>%1 行目: 実行しません（「実行」がオフ）</translation>
-    </message>
-    <message>
-        <source>  prompt before this line: %1</source>
-        <translation>  この行の前の確認: %1</translation>
     </message>
     <message>
         <source>  error: %1</source>
@@ -725,6 +723,32 @@ Then Click Ok.</source>
     <message>
         <source>Estimated total: %1; started now, it would end at about %2.</source>
         <translation>推定合計時間: %1。今開始すると %2 ごろに終了します。</translation>
+    </message>
+    <message>
+        <source>higher-order-cut mirror mode %1 (%2) to %3 (%4)</source>
+        <translation>高次光除去ミラーのモード %1（%2）から %3（%4）へ</translation>
+    </message>
+    <message numerus="yes">
+        <source>Pre-run report of %n lines, for a start from the first line.</source>
+        <translation>
+            <numerusform>%n 行の実行前レポート（先頭の行から開始した場合）。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of them will run.</source>
+        <translation>
+            <numerusform>そのうち %n 行を実行します。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n lines have errors: the run will not start until they are mended.</source>
+        <translation>
+            <numerusform>%n 行にエラーがあります。修正するまで実行は開始できません。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>  operator prompt before this line: %1</source>
+        <translation>  この行の開始前のオペレーターへの確認: %1</translation>
     </message>
 </context>
 <context>
@@ -764,16 +788,18 @@ Then Click Ok.</source>
         <translation>残り約 %1、%2 に終了予定</translation>
     </message>
     <message>
-        <source> (corrected x%1 from %2 measured lines)</source>
-        <translation>（測定済み %2 行から x%1 に補正）</translation>
-    </message>
-    <message>
         <source> (not yet corrected by measured lines)</source>
         <translation>（測定済みの行による補正はまだありません）</translation>
     </message>
+    <message numerus="yes">
+        <source> (estimates scaled by %1 from the %n lines measured so far)</source>
+        <translation>
+            <numerusform>（これまでに測定した %n 行の実績から、推定時間を %1 倍に補正）</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>The relay connection or the measurement node was lost.</source>
-        <translation>リレーとの接続または測定ノードが失われました。</translation>
+        <source>The connection to Orvel or the measurement node was lost.</source>
+        <translation>Orvel との接続または測定ノードが失われました。</translation>
     </message>
 </context>
 <context>
@@ -800,22 +826,6 @@ Then Click Ok.</source>
 </context>
 <context>
     <name>ScanPlot</name>
-    <message>
-        <source>Tolvane / Scan of line %1</source>
-        <translation>Tolvane / %1 行目のスキャン</translation>
-    </message>
-    <message>
-        <source>Line %1: %2 edge at %3 eV, crystal %4</source>
-        <translation>%1 行目: %2 吸収端 %3 eV、分光結晶 %4</translation>
-    </message>
-    <message>
-        <source>no</source>
-        <translation>なし</translation>
-    </message>
-    <message>
-        <source>(none)</source>
-        <translation>（なし）</translation>
-    </message>
     <message>
         <source>blocks shaded by point density (light: few, dark: many points per eV)</source>
         <translation>ブロックは点密度で濃淡表示（淡: 1 eV あたりの点が少ない、濃: 多い）</translation>
@@ -850,7 +860,19 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Energy (eV, linear); node labels in %1 as the line shows them</source>
-        <translation>エネルギー (eV、線形)。ノードのラベルは行の表示どおり %1 で表記</translation>
+        <translation>エネルギー（eV、線形）。ノードのラベルは行の表示どおり %1 で表記</translation>
+    </message>
+    <message>
+        <source>Tolvane / Scan of line %1 (%2)</source>
+        <translation>Tolvane / %1 行目のスキャン（%2）</translation>
+    </message>
+    <message>
+        <source>Line %1 (%2): %3 edge at %4 eV, crystal %5</source>
+        <translation>%1 行目（%2）: %3 吸収端 %4 eV、分光結晶 %5</translation>
+    </message>
+    <message>
+        <source>Line %1 (%2): the element has no such edge or none is set; crystal %3</source>
+        <translation>%1 行目（%2）: 元素にこの吸収端がないか、元素または吸収端が未設定です。分光結晶 %3</translation>
     </message>
 </context>
 <context>
@@ -869,7 +891,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Cut</source>
-        <translation>切り取り</translation>
+        <translation>カット</translation>
     </message>
     <message>
         <source>In.D.</source>
@@ -909,7 +931,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Target Element is necessary, while proper Edge is selected for the element whenblank.&lt;/p&gt;&lt;p&gt;Target Element can be specified by name, like as &apos;Cu&apos;, or number, like as &apos;29&apos; for Cu.&lt;/p&gt;&lt;p&gt;Target Edge can be specified by name, &apos;K&apos;, &apos;L1&apos;, &apos;L2&apos;, or &apos;L3&apos;, or number 0, 1, 2, or 3 for K, L1, L2, or L3, respectively.&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定元素は必須です。吸収端を空欄にすると、その元素に適した吸収端が選ばれます。&lt;/p&gt;&lt;p&gt;測定元素は &apos;Cu&apos; のような元素記号でも、Cu なら &apos;29&apos; のような原子番号でも指定できます。&lt;/p&gt;&lt;p&gt;吸収端は &apos;K&apos;、&apos;L1&apos;、&apos;L2&apos;、&apos;L3&apos; の名前か、それぞれ K、L1、L2、L3 を表す番号 0、1、2、3 で指定します。&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定元素は必須です。吸収端を空欄にすると、その元素に適した吸収端が選ばれます。&lt;/p&gt;&lt;p&gt;測定元素は「Cu」のような元素記号（大文字と小文字を区別します）か、Cu なら「29」のような原子番号で指定します。&lt;/p&gt;&lt;p&gt;吸収端は「K」「L1」「L2」「L3」の名前で指定します。番号などそれ以外の値は、その元素の既定の吸収端に置き換えられます。&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Target Element is necessary, while proper Edge is selected for the element whenblank.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -953,11 +975,11 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select reference sample by name or ID if necessary.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;必要なら標準試料を名前か ID で指定してください。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;必要なら参照試料（エネルギー較正用の箔など）を名前か ID で指定してください。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Ref. Sample</source>
-        <translation>標準試料</translation>
+        <translation>参照試料</translation>
     </message>
     <message>
         <source>Opt. (Foil)</source>
@@ -965,7 +987,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Meas. Dark :&lt;/p&gt;&lt;p&gt;&apos;-&apos; : Depending on situations&lt;/p&gt;&lt;p&gt;&apos;Y&apos; : In Any case&lt;/p&gt;&lt;p&gt;&apos;N&apos; : Never &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ダーク測定：&lt;/p&gt;&lt;p&gt;&apos;-&apos; : 状況に応じて&lt;/p&gt;&lt;p&gt;&apos;Y&apos; : 常に行う&lt;/p&gt;&lt;p&gt;&apos;N&apos; : 行わない&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ダーク測定:&lt;/p&gt;&lt;p&gt;「-」: 状況に応じて&lt;/p&gt;&lt;p&gt;「Y」: 常に行う&lt;/p&gt;&lt;p&gt;「N」: 行わない&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>M. Dark</source>
@@ -973,7 +995,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Tuning :&lt;/p&gt;&lt;p&gt;&apos;-&apos; : Depending on situations&lt;/p&gt;&lt;p&gt;&apos;Y&apos; : In Any case&lt;/p&gt;&lt;p&gt;&apos;N&apos; : Never &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;チューニング：&lt;/p&gt;&lt;p&gt;&apos;-&apos; : 状況に応じて&lt;/p&gt;&lt;p&gt;&apos;Y&apos; : 常に行う&lt;/p&gt;&lt;p&gt;&apos;N&apos; : 行わない&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;チューニング:&lt;/p&gt;&lt;p&gt;「-」: 状況に応じて&lt;/p&gt;&lt;p&gt;「Y」: 常に行う&lt;/p&gt;&lt;p&gt;「N」: 行わない&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Tuning</source>
@@ -989,7 +1011,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;As default, scan-type is &apos;Quick&apos; and meas-mode is &apos;Trans&apos;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;既定のスキャン方式は &apos;Quick&apos;、測定モードは &apos;Trans&apos;（透過法）です。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;既定のスキャン方式は「Quick」、測定モードは「Trans」（透過法）です。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Scan Type</source>
@@ -1001,15 +1023,15 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Opt. (Q.)</source>
-        <translation>任意 (Q.)</translation>
+        <translation>任意（Q.）</translation>
     </message>
     <message>
         <source>Opt. (T.)</source>
-        <translation>任意 (T.)</translation>
+        <translation>任意（T.）</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;There are 3 ways to setup measurement block.&lt;/p&gt;&lt;p&gt;1. Standard : Select standard setup from XAFS/XANES/EXAFS.&lt;/p&gt;&lt;p&gt;2. Def. File : Select a block-definition file.&lt;/p&gt;&lt;p&gt;3. Def. User : Set up measurement block parameters here. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定ブロックの設定方法は 3 通りあります。&lt;/p&gt;&lt;p&gt;1. Standard : XAFS/XANES/EXAFS の標準設定から選びます。&lt;/p&gt;&lt;p&gt;2. Def. File : ブロック定義ファイルを選びます。&lt;/p&gt;&lt;p&gt;3. Def. User : ここで測定ブロックのパラメータを設定します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定ブロックの設定方法は 3 通りあります。&lt;/p&gt;&lt;p&gt;1. standard: 標準設定の種類（XAFS、XANES、EXAFS）から選びます。&lt;/p&gt;&lt;p&gt;2. file: ブロック定義ファイルを選びます。&lt;/p&gt;&lt;p&gt;3. user: ここで測定ブロックのパラメータを入力します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Block Def. Type</source>
@@ -1017,7 +1039,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Opt. (S.)</source>
-        <translation>任意 (S.)</translation>
+        <translation>任意（S.）</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;XAFS : Meas. as wide as EXAFS with fine steps in XANES region.&lt;/p&gt;&lt;p&gt;XANES : Meas. in XANES region.&lt;/p&gt;&lt;p&gt;EXAFS : Meas as wide as EXAFS and not with so fine step around the absorption edge. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1025,11 +1047,11 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Std. Type</source>
-        <translation>標準タイプ</translation>
+        <translation>標準設定の種類</translation>
     </message>
     <message>
         <source>Opt.(XAFS)</source>
-        <translation>任意 (XAFS)</translation>
+        <translation>任意（XAFS）</translation>
     </message>
     <message>
         <source>Def. File</source>
@@ -1045,7 +1067,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Block definition file is written with user defined block parameters.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ユーザー定義のブロックパラメータをブロック定義ファイルに書き出します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ここで入力したブロックパラメータをブロック定義ファイルに書き出します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Opt./Req.</source>
@@ -1053,15 +1075,15 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Meas. time in sec.&lt;/p&gt;&lt;p&gt;Multi-numbers can be written like as &amp;quot;1, 1, 5, 10&amp;quot; for multi-blocks.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定時間（秒）。&lt;/p&gt;&lt;p&gt;複数のブロックには &amp;quot;1, 1, 5, 10&amp;quot; のように複数の値を書けます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;測定時間（秒）。&lt;/p&gt;&lt;p&gt;複数のブロックには「1, 1, 5, 10」のように複数の値を書けます。最後の値がそれ以降のブロックにも使われます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Meas. Time(s)</source>
-        <translation>測定時間 (s)</translation>
+        <translation>測定時間（秒）</translation>
     </message>
     <message>
         <source>Opt. (1/300)</source>
-        <translation>任意 (1/300)</translation>
+        <translation>任意（1/300）</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;br/&gt;&lt;p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1117,15 +1139,15 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>No. Erros</source>
-        <translation>エラー数</translation>
+        <translation>エラーはありません。</translation>
     </message>
     <message>
         <source>No. Warnings</source>
-        <translation>警告数</translation>
+        <translation>警告はありません。</translation>
     </message>
     <message>
         <source>Schedule line %1: block count &quot;%2&quot; is outside 1 to %3; %4 blocks kept.</source>
-        <translation>スケジュール %1 行目: ブロック数 &quot;%2&quot; が 1 ～ %3 の範囲外のため、%4 ブロックのままにしました。</translation>
+        <translation>スケジュール %1 行目: ブロック数「%2」が 1～%3 の範囲外のため、%4 ブロックのままにしました。</translation>
     </message>
     <message>
         <source>%1 is a 9809 data file; no blocks are read from it.</source>
@@ -1142,6 +1164,14 @@ Then Click Ok.</source>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Shows the blocks of this line along the energy axis.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;この行のブロックをエネルギー軸に沿って表示します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Tolvane / Errors of the line</source>
+        <translation>Tolvane / この行のエラー</translation>
+    </message>
+    <message>
+        <source>Tolvane / Warnings of the line</source>
+        <translation>Tolvane / この行の警告</translation>
     </message>
 </context>
 </TS>

@@ -306,7 +306,7 @@ QFileDialog *Body::scheduleFileDialog()
     if (!fileDialog) {
         fileDialog = std::make_unique<QFileDialog>();
         fileDialog->setWindowTitle(tr("Select Meas. Schedule"));
-        fileDialog->setNameFilters({QStringLiteral("csv (*.csv)"), QStringLiteral("any (*, *.*)")});
+        fileDialog->setNameFilters({tr("csv (*.csv)"), tr("any (*, *.*)")});
         fileDialog->setDirectory(scheduleDir);
         connect(fileDialog.get(), &QFileDialog::fileSelected, this, &Body::scheduleFileSelected);
     }
@@ -337,7 +337,8 @@ void Body::scheduleFileSelected(const QString &fname)
         // Csv reports a failure on its log signal.
         if (csv.writeCsv(fname, ss)) {
             ui->ScheduleFile->setText(fname);
-            logLine(tr("Schedule saved to %1 (%2 lines).").arg(fname).arg(ss.size()), Qt::black);
+            logLine(tr("Schedule saved to %1 (%n lines).", nullptr, int(ss.size())).arg(fname),
+                    Qt::black);
         }
         return;
     }
@@ -345,13 +346,15 @@ void Body::scheduleFileSelected(const QString &fname)
     if (ui->ClearOnLoad->isChecked())
         clear();
     QList<ScheduleEdit *> read;
+    csv.setFirstLineNumber(int(ss.size()) + 1);
     if (csv.readCsv(fname, read)) {
         for (ScheduleEdit *line : std::as_const(read)) {
             adopt(line);
             ss.append(line);
         }
         ui->ScheduleFile->setText(fname);
-        logLine(tr("Schedule loaded from %1 (%2 lines).").arg(fname).arg(read.size()), Qt::black);
+        logLine(tr("Schedule loaded from %1 (%n lines).", nullptr, int(read.size())).arg(fname),
+                Qt::black);
     }
     showSs();
     for (ScheduleEdit *line : std::as_const(ss))
@@ -371,8 +374,8 @@ void Body::checkSchedule()
             withWarnings << i + 1;
     }
     const QString none = tr("none");
-    const QString msg = tr("Check of %1 lines: errors in lines: %2; warnings in lines: %3.")
-                            .arg(ss.size())
+    const QString msg = tr("Check of %n lines: errors in lines: %1; warnings in lines: %2.",
+                           nullptr, int(ss.size()))
                             .arg(withErrors.isEmpty() ? none : numberList(withErrors),
                                  withWarnings.isEmpty() ? none : numberList(withWarnings));
     const QColor colour = !withErrors.isEmpty()     ? QColor(Qt::red)

@@ -116,7 +116,7 @@ QList<PreRunReport::Line> PreRunReport::analyse(const QList<ScheduleEdit *> &lin
                         << tr("ion-chamber gases (%1 to %2)").arg(edgeText(old), edgeText(next));
                     break;
                 case HOCMMode:
-                    r.promptTexts << tr("mirror mode %1 (%2) to %3 (%4)")
+                    r.promptTexts << tr("higher-order-cut mirror mode %1 (%2) to %3 (%4)")
                                          .arg(old.hocMode)
                                          .arg(modeRange(hocModes, old.hocMode))
                                          .arg(next.hocMode)
@@ -152,19 +152,20 @@ QString PreRunReport::render(const QList<Line> &report, const QDateTime &now)
         if (!r.errors.isEmpty())
             ++withErrors;
     }
-    out << tr("Pre-run report of %1 lines, for a start from the first line (%2 to run).")
-               .arg(report.size())
-               .arg(running);
+    // Two whole sentences: one text cannot count two numbers with %n.
+    out << tr("Pre-run report of %n lines, for a start from the first line.", nullptr,
+              int(report.size())) +
+               u' ' + tr("%n of them will run.", nullptr, running);
     if (withErrors > 0)
-        out << tr("%1 lines have errors: the run will not start until they are mended.")
-                   .arg(withErrors);
+        out << tr("%n lines have errors: the run will not start until they are mended.", nullptr,
+                  withErrors);
     out << QString();
 
     for (const Line &r : report) {
         out << (r.runs ? tr("Line %1:").arg(r.number)
                        : tr("Line %1: not run (Exec unchecked)").arg(r.number));
         for (const QString &p : r.promptTexts)
-            out << tr("  prompt before this line: %1").arg(p);
+            out << tr("  operator prompt before this line: %1").arg(p);
         for (const QString &e : r.errors)
             out << tr("  error: %1").arg(e);
         for (const QString &w : r.warnings)

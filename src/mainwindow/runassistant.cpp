@@ -160,9 +160,9 @@ void RunAssistant::updateRunBar()
     QString text = tr("about %1 left, done at %2")
                        .arg(RunEstimate::duration(left), finish.toString(QStringLiteral("hh:mm")));
     if (m_progress.learnedFrom() > 0) {
-        text += tr(" (corrected x%1 from %2 measured lines)")
-                    .arg(m_progress.ratio(), 0, 'f', 2)
-                    .arg(m_progress.learnedFrom());
+        text += tr(" (estimates scaled by %1 from the %n lines measured so far)", nullptr,
+                   m_progress.learnedFrom())
+                    .arg(m_progress.ratio(), 0, 'f', 2);
     } else {
         text += tr(" (not yet corrected by measured lines)");
     }
@@ -220,7 +220,7 @@ QString RunAssistant::failureMessage() const
     if (ctrl->flag(ExecCtrl::ErrSHolderMove))
         return ctrl->indicator(ExecCtrl::ErrSHolderMove)->text();
     if (!exec->isTargetReady())
-        return tr("The relay connection or the measurement node was lost.");
+        return tr("The connection to Orvel or the measurement node was lost.");
     return QString();
 }
 

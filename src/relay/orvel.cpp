@@ -380,7 +380,7 @@ QString Orvel::send(const QString &fromNode, const QString &fromCh, const QStrin
 {
     const QString text = composeText(joinNodeName(fromNode, fromCh), to, body);
     if (!isConnected())
-        return tr("Orvel is not ready (") + text + u')';
+        return tr("Orvel is not ready (%1)").arg(text);
 
     socket->write(encodeLine(text));
     if (m_logSendingMsg)

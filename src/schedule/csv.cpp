@@ -35,11 +35,13 @@ void Csv::writeBody(QTextStream &out, const QList<ScheduleEdit *> &ses)
 void Csv::readBody(QTextStream &in, QList<ScheduleEdit *> &ses)
 {
     QString text;
+    int number = m_firstLineNumber;
     while (in.readLineInto(&text)) {
         const QStringList fields = readCsvLine(text);
         if (fields.isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;
         auto *line = new ScheduleEdit;
+        line->setLineNumber(number++);
         // What the line says about its own record (a count it had to ignore, say) would be
         // lost before the main window adopts it: pass it on as ours.
         connect(line, &ScheduleEdit::log, this, &Csv::log);

@@ -17,6 +17,10 @@ class Csv : public QObject
 public:
     explicit Csv(QObject *parent = nullptr);
 
+    // The schedule position the next file's first record will take, for the messages a line
+    // gives about its own record; 1 unless the file is appended to lines already there.
+    void setFirstLineNumber(int number) { m_firstLineNumber = number; }
+
 signals:
     // Failed saves and loads, with the reason, for the operator's log.
     void log(const QString &msg, const QColor &color);
@@ -39,4 +43,6 @@ private:
     bool saveFile(const QString &filePath, const QByteArray &head, const QList<ScheduleEdit *> &ses,
                   bool append);
     void fail(const QString &msg);
+
+    int m_firstLineNumber = 1;
 };

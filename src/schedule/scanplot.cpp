@@ -136,7 +136,7 @@ void ScanPlot::refresh()
 {
     m_refreshTimer.stop();
     m_picture = m_line ? pictureOf(m_line) : ScanPicture();
-    setWindowTitle(tr("Tolvane / Scan of line %1").arg(m_picture.title));
+    setWindowTitle(tr("Tolvane / Scan of line %1 (%2)").arg(m_picture.lineNo, m_picture.title));
     update();
     emit refreshed();
 }
@@ -199,8 +199,8 @@ ScanPicture ScanPlot::pictureOf(const ScheduleEdit *line)
     const auto *no = line->findChild<QLabel *>(QStringLiteral("No"));
     const auto *scanType = line->findChild<QComboBox *>(QStringLiteral("ScanType"));
     const auto *sample = line->findChild<QLineEdit *>(QStringLiteral("SampleId"));
+    pic.lineNo = no && !no->text().isEmpty() ? no->text() : QStringLiteral("-");
     QStringList parts;
-    parts << (no && !no->text().isEmpty() ? no->text() : QStringLiteral("-"));
     if (sample && !sample->text().simplified().isEmpty())
         parts << sample->text().simplified();
     if (scanType && !scanType->currentText().isEmpty())
@@ -309,9 +309,11 @@ void ScanPlot::paint(QPainter &p, const ScanPicture &pic, const QRectF &rect)
     bold.setBold(true);
     p.setFont(bold);
     const QString heading =
-        tr("Line %1: %2 edge at %3 eV, crystal %4")
-            .arg(pic.title, pic.edgeLabel.isEmpty() ? tr("no") : pic.edgeLabel,
-                 pic.edgeEv > 0 ? number(pic.edgeEv) : tr("(none)"), pic.crystal);
+        pic.edgeEv > 0 && !pic.edgeLabel.isEmpty()
+            ? tr("Line %1 (%2): %3 edge at %4 eV, crystal %5")
+                  .arg(pic.lineNo, pic.title, pic.edgeLabel, number(pic.edgeEv), pic.crystal)
+            : tr("Line %1 (%2): the element has no such edge or none is set; crystal %3")
+                  .arg(pic.lineNo, pic.title, pic.crystal);
     p.drawText(QRectF(rect.left() + margin, rect.top() + margin, rect.width() - 2 * margin, lh),
                Qt::AlignLeft | Qt::AlignVCenter, heading);
     p.setFont(font);

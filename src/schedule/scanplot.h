@@ -15,7 +15,8 @@ class ScheduleEdit;
 // axis. Energies in eV.
 struct ScanPicture
 {
-    QString title;
+    QString lineNo;          // the line's position in the schedule, "-" outside it
+    QString title;           // sample and scan type: "CuO-pellet, Step"
     double edgeEv = 0;       // <= 0: the element lacks the edge, no edge line
     QString edgeLabel;       // "Cu K"
     int unit = 0;            // display unit of the node labels (0 eV .. 3 deg)

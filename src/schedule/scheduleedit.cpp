@@ -308,11 +308,17 @@ QString ScheduleEdit::warningText() const
     return m_warnings.isEmpty() ? tr("No. Warnings") : m_warnings.join(QLatin1Char('\n'));
 }
 
+void ScheduleEdit::setLineNumber(int number)
+{
+    ui->No->setText(QString::number(number));
+}
+
 QMessageBox *ScheduleEdit::errorBox()
 {
     if (!m_errorBox) {
         m_errorBox = new QMessageBox(this);
         m_errorBox->setObjectName(QStringLiteral("ErrorBox"));
+        m_errorBox->setWindowTitle(tr("Tolvane / Errors of the line"));
         m_errorBox->setModal(false);
         m_errorBox->setText(errorText());
     }
@@ -324,6 +330,7 @@ QMessageBox *ScheduleEdit::warningBox()
     if (!m_warningBox) {
         m_warningBox = new QMessageBox(this);
         m_warningBox->setObjectName(QStringLiteral("WarningBox"));
+        m_warningBox->setWindowTitle(tr("Tolvane / Warnings of the line"));
         m_warningBox->setModal(false);
         m_warningBox->setText(warningText());
     }
@@ -545,7 +552,7 @@ bool ScheduleEdit::fromStringList(const QStringList &fields)
         const int n = at(17).toInt(nullptr, 10);
         if (n < 1 || n > ui->Blocks->maximum()) {
             emit log(tr("Schedule line %1: block count \"%2\" is outside 1 to %3; %4 blocks kept.")
-                         .arg(ui->HolderNo->text(), at(17))
+                         .arg(ui->No->text(), at(17))
                          .arg(ui->Blocks->maximum())
                          .arg(ui->Blocks->value()),
                      QColor(Qt::red));

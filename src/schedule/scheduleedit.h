@@ -67,6 +67,8 @@ public:
     // The fields of one schedule-file record and back.
     QStringList toStringList() const;
     bool fromStringList(const QStringList &fields);
+    // The position shown in the "No" label; the main window renumbers its lines itself.
+    void setLineNumber(int number);
 
     // The block-file dialog and the two message boxes are made on first use.
     FileSelectDialog *blockFileDialog();

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -12,6 +13,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString catalogueFile = QStringLiteral(TOLVANE_SOURCE_DIR "/src/app/tolvane_ja_JP.ts");
+// Only the texts that count with %n, in their English singular and plural.
+const QString pluralsFile = QStringLiteral(TOLVANE_SOURCE_DIR "/src/app/tolvane_en.ts");
 
 struct Entry
 {
@@ -101,7 +104,8 @@ QStringList problems(const Catalogue &cat)
 
 QSet<QString> placeholders(const QString &text)
 {
-    static const QRegularExpression re(u"%L?(\\d{1,2})"_s);
+    // %n is the count of a text translated with a number (one per plural form).
+    static const QRegularExpression re(u"%L?(\\d{1,2}|n)"_s);
     QSet<QString> found;
     for (auto it = re.globalMatch(text); it.hasNext();)
         found << it.next().captured(1);
@@ -116,8 +120,11 @@ class TestCatalogue : public QObject
 
 private slots:
     void initTestCase();
+    void everyEntryTranslated_data();
     void everyEntryTranslated();
+    void catalogueCurrentWithSources_data();
     void catalogueCurrentWithSources();
+    void placeholdersKept_data();
     void placeholdersKept();
     void formatTextsUntranslated_data();
     void formatTextsUntranslated();
@@ -134,10 +141,31 @@ void TestCatalogue::initTestCase()
     QVERIFY(!m_cat.entries.isEmpty());
 }
 
+void TestCatalogue::everyEntryTranslated_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Japanese") << catalogueFile;
+    QTest::newRow("English plurals") << pluralsFile;
+}
+
 void TestCatalogue::everyEntryTranslated()
 {
-    const QStringList bad = problems(m_cat);
+    QFETCH(QString, file);
+    const Catalogue cat = readCatalogue(file);
+    QVERIFY2(cat.error.isEmpty(), qPrintable(cat.error));
+    QVERIFY(!cat.entries.isEmpty());
+    const QStringList bad = problems(cat);
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join(u'\n')));
+}
+
+void TestCatalogue::catalogueCurrentWithSources_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("extraArgs");
+    QTest::newRow("Japanese") << catalogueFile << QStringList();
+    // The English file holds the plural texts only; a new %n text must arrive there too.
+    QTest::newRow("English plurals")
+        << pluralsFile << QStringList{u"-pluralonly"_s, u"-target-language"_s, u"en"_s};
 }
 
 // lupdate over today's sources, onto a copy: a text added to the code without a translation
@@ -147,16 +175,20 @@ void TestCatalogue::catalogueCurrentWithSources()
 #ifndef TOLVANE_LUPDATE
     QSKIP("Qt Linguist tools not found");
 #else
+    QFETCH(QString, file);
+    QFETCH(QStringList, extraArgs);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString copy = dir.filePath(u"tolvane_ja_JP.ts"_s);
-    QVERIFY(QFile::copy(catalogueFile, copy));
+    const QString copy = dir.filePath(QFileInfo(file).fileName());
+    QVERIFY(QFile::copy(file, copy));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
 
     QStringList args = QString::fromUtf8(TOLVANE_LUPDATE_ARGS).split(u'|', Qt::SkipEmptyParts);
     args.removeAll(u"-no-obsolete"_s); // keep what vanished from the code, to name it
-    args << QString::fromUtf8(TOLVANE_TS_SOURCES).split(u'|', Qt::SkipEmptyParts) << u"-ts"_s
-         << copy;
+    if (const qsizetype at = args.indexOf(u"-target-language"_s); at >= 0 && !extraArgs.isEmpty())
+        args.remove(at, 2); // the row names its own
+    args << extraArgs << QString::fromUtf8(TOLVANE_TS_SOURCES).split(u'|', Qt::SkipEmptyParts)
+         << u"-ts"_s << copy;
     QProcess lupdate;
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
     lupdate.start(QStringLiteral(TOLVANE_LUPDATE), args);
@@ -171,14 +203,23 @@ void TestCatalogue::catalogueCurrentWithSources()
 #endif
 }
 
-// A translation that loses %2 makes arg() put the value in the wrong place or nowhere.
+void TestCatalogue::placeholdersKept_data()
+{
+    everyEntryTranslated_data();
+}
+
+// A translation that loses %2 makes arg() put the value in the wrong place or nowhere; one that
+// loses %n shows no count.
 void TestCatalogue::placeholdersKept()
 {
+    QFETCH(QString, file);
+    const Catalogue cat = readCatalogue(file);
+    QVERIFY2(cat.error.isEmpty(), qPrintable(cat.error));
     QStringList bad;
-    for (const Entry &e : std::as_const(m_cat.entries)) {
+    for (const Entry &e : std::as_const(cat.entries)) {
         for (const QString &t : e.translations) {
             if (!t.isEmpty() && placeholders(t) != placeholders(e.source))
-                bad << describe(e);
+                bad << describe(e) + u" -> "_s + t;
         }
     }
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join(u'\n')));

@@ -30,6 +30,8 @@ private slots:
     void shownTexts();
     void storedComboItemsStayEnglish_data();
     void storedComboItemsStayEnglish();
+    void countedTexts_data();
+    void countedTexts();
 
 private:
     std::unique_ptr<Startup> start(bool english);
@@ -119,12 +121,13 @@ void TestTranslation::shownTexts_data()
         {"relay button", "main window", "connectB", "Connect", "接続"},
         {"status panel", "main window", "TargetReady", "Target is Ready", "測定ノード準備完了"},
         {"status panel mirror", "main window", "HOCMChanging", "Higer Order Cut is Changing",
-         "高次光除去ミラー変更中"},
+         "高次光除去ミラーのモード変更中"},
         {"line editor element", "line editor", "T03", "Target Elm.", "測定元素"},
         {"line editor edge", "line editor", "T04", "Target Edge", "吸収端"},
         {"log window", "log window", "KeepAtEnd", "Keep at End", "末尾を表示"},
         {"prompt window", "prompt window", "", "Prompter", "オペレーターへの確認"},
-        {"executor stage", "stage name", "", "Not In Exec", "停止中"},
+        {"executor stage", "stage name", "", "Not In Exec", "実行していません"},
+        {"cut all lines", "main window", "Clear", "Clear", "全行をカット"},
     };
     for (const Row &r : rows) {
         QTest::addRow("%s in Japanese", r.name)
@@ -182,6 +185,33 @@ void TestTranslation::storedComboItemsStayEnglish()
     for (int i = 0; i < box->count(); ++i)
         shown << box->itemText(i);
     QCOMPARE(shown, items);
+}
+
+// Counts of lines read "1 line" in English too, which needs the English plural forms loaded.
+void TestTranslation::countedTexts_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one line with -e") << true << 1 << u"Schedule saved to f.csv (1 line)."_s;
+    QTest::newRow("two lines with -e") << true << 2 << u"Schedule saved to f.csv (2 lines)."_s;
+    QTest::newRow("no line with -e") << true << 0 << u"Schedule saved to f.csv (0 lines)."_s;
+    QTest::newRow("one line in Japanese")
+        << false << 1 << QString::fromUtf8("スケジュールを f.csv に保存しました（1 行）。");
+}
+
+void TestTranslation::countedTexts()
+{
+    QFETCH(bool, english);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+
+    const auto startup = start(english);
+    QVERIFY(startup);
+    QCOMPARE(QCoreApplication::translate("Body", "Schedule saved to %1 (%n lines).", nullptr, count)
+                 .arg(u"f.csv"_s),
+             text);
 }
 
 QTEST_MAIN(TestTranslation)

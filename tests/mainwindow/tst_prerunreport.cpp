@@ -278,9 +278,10 @@ void tst_PreRunReport::checkButtonOpensReportAndChangesNothing()
     PreRunReport *report = body.runAssistant()->report();
     QVERIFY(report->isVisible());
     QVERIFY(!report->isModal());
-    QVERIFY2(report->text().contains(
-                 u"Line 2:\n  prompt before this line: ion-chamber gases (Cu-K to Zn-K)"_s),
-             qPrintable(report->text()));
+    QVERIFY2(
+        report->text().contains(
+            u"Line 2:\n  operator prompt before this line: ion-chamber gases (Cu-K to Zn-K)"_s),
+        qPrintable(report->text()));
     QCOMPARE(csvText(body.schedule()), before);
     QCOMPARE(body.schedule().at(1)->findChild<QLineEdit *>(u"TargetElm"_s)->styleSheet(), style);
 }

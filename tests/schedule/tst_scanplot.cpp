@@ -81,9 +81,10 @@ ScanPicture pictureFrom(const QList<double> &nodes, double edge, const QList<int
 
 bool samePicture(const ScanPicture &a, const ScanPicture &b)
 {
-    return a.title == b.title && a.edgeEv == b.edgeEv && a.edgeLabel == b.edgeLabel &&
-           a.unit == b.unit && a.nodesEv == b.nodesEv && a.nodeLabels == b.nodeLabels &&
-           a.points == b.points && a.unreachable == b.unreachable && a.crystal == b.crystal;
+    return a.lineNo == b.lineNo && a.title == b.title && a.edgeEv == b.edgeEv &&
+           a.edgeLabel == b.edgeLabel && a.unit == b.unit && a.nodesEv == b.nodesEv &&
+           a.nodeLabels == b.nodeLabels && a.points == b.points && a.unreachable == b.unreachable &&
+           a.crystal == b.crystal;
 }
 
 } // namespace
@@ -260,7 +261,8 @@ void tst_ScanPlot::pictureOfStandardLine()
              (QStringList{u"R-0.3"_s, u"R-0.04"_s, u"R0.05"_s, u"R0.5"_s, u"R1.1"_s}));
     QCOMPARE(pic.unreachable, (QList<bool>{false, false, false, false}));
     QCOMPARE(pic.crystal, u"Si111"_s);
-    QVERIFY(pic.title.startsWith(u"3, S001, Step"_s));
+    QCOMPARE(pic.lineNo, u"3"_s);
+    QCOMPARE(pic.title, u"S001, Step"_s);
 }
 
 void tst_ScanPlot::unreachableBlocksMarked()
