@@ -199,6 +199,26 @@
             <numerusform>%n 行をチェックしました。エラーのある行: %1、警告のある行: %2。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Line %1 (holder %2, sample %3) is being measured. Stop the run and close Tolvane?</source>
+        <translation>%1 行目（ホルダー %2、試料 %3）を測定中です。測定を停止して Tolvane を終了しますか？</translation>
+    </message>
+    <message>
+        <source>A schedule is running. Stop the run and close Tolvane?</source>
+        <translation>スケジュールを実行中です。測定を停止して Tolvane を終了しますか？</translation>
+    </message>
+    <message>
+        <source>The run was not started: %1</source>
+        <translation>測定を開始しませんでした: %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 （%2）</translation>
+    </message>
+    <message>
+        <source>Lines in error: %1.</source>
+        <translation>エラーのある行: %1。</translation>
+    </message>
 </context>
 <context>
     <name>ConnectStat</name>
@@ -1172,6 +1192,14 @@ Then Click Ok.</source>
     <message>
         <source>Tolvane / Warnings of the line</source>
         <translation>Tolvane / この行の警告</translation>
+    </message>
+    <message>
+        <source>Line %1: Errors</source>
+        <translation>%1 行目: エラー</translation>
+    </message>
+    <message>
+        <source>Line %1: Warnings</source>
+        <translation>%1 行目: 警告</translation>
     </message>
 </context>
 </TS>

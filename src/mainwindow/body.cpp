@@ -2,6 +2,7 @@
 
 #include "core/configfile.h"
 #include "core/textutil.h"
+#include "exec/execctrl.h"
 #include "log/logarea.h"
 #include "mainwindow/bodyform.h"
 #include "mainwindow/notifier.h"
@@ -18,9 +19,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTextStream>
 
 Q_LOGGING_CATEGORY(lcMainWindow, "tolvane.mainwindow")
 
@@ -133,6 +136,7 @@ Body::Body(QWidget *parent)
     connect(&csv, &Csv::log, this, &Body::logLine);
 
     assistant = new RunAssistant(this);
+    connect(assistant, &RunAssistant::settled, this, &Body::noticedScheduleSettled);
 
     runNotifier = new Notifier(this);
     runNotifier->watch(this);
@@ -169,8 +173,38 @@ Body::~Body()
 
 void Body::closeEvent(QCloseEvent *event)
 {
+    if (exec.running() && !confirmCloseDuringRun()) {
+        event->ignore();
+        return;
+    }
     emit closed();
     event->accept();
+}
+
+bool Body::confirmCloseDuringRun()
+{
+    const int idx = exec.lineIndex();
+    QString question;
+    if (idx >= 0 && idx < ss.size()) {
+        const QStringList fields = ss.at(idx)->toStringList();
+        question = tr("Line %1 (holder %2, sample %3) is being measured. Stop the run and close "
+                      "Tolvane?")
+                       .arg(idx + 1)
+                       .arg(fields.value(0), fields.value(1));
+    } else {
+        question = tr("A schedule is running. Stop the run and close Tolvane?");
+    }
+    QMessageBox box(QMessageBox::Question, tr("Tolvane"), question,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("CloseDuringRun"));
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes)
+        return false;
+    // As the Stop button does, so that the node stops and the journal says "stopped". The run
+    // may have ended while the question was open.
+    if (exec.running())
+        stopMeas();
+    return true;
 }
 
 void Body::showLogWindow()
@@ -613,11 +647,48 @@ void Body::evErrChangerMove(const AMsg &msg)
 
 // ---- run control
 
-bool Body::failBeforeRun(const QString &msg)
+bool Body::failBeforeRun(const QString &msg, const QString &detail)
 {
     exec.setErrStartingXAFSMeas(true, msg);
     exec.stop(false);
+    // The status panel holds one short text; the log says why in full (and opens, being red).
+    QString text = tr("The run was not started: %1").arg(msg);
+    if (!detail.isEmpty())
+        text += QLatin1Char(' ') + detail;
+    logLine(text, Qt::red);
     return false;
+}
+
+QString Body::invalidLinesText(int first) const
+{
+    QStringList lines;
+    for (int i = first; i < ss.size(); ++i) {
+        // Only the first is checked again; the later ones show the result of their last check,
+        // which ran at their last edit.
+        const ScheduleEdit *line = ss.at(i);
+        if (line->hasErrors())
+            lines << tr("%1 (%2)").arg(i + 1).arg(line->errorMessages().value(0));
+    }
+    return tr("Lines in error: %1.").arg(lines.join(QStringLiteral(", ")));
+}
+
+QString Body::scheduleText()
+{
+    QString text;
+    QTextStream out(&text);
+    csv.writeBody(out, ss);
+    out.flush();
+    return text;
+}
+
+void Body::noticedScheduleSettled(const QString &csvText)
+{
+    if (refusedSchedule.isNull() || csvText == refusedSchedule)
+        return;
+    refusedSchedule = QString();
+    // Unless something else has been reported there since.
+    if (exec.ctrl() && exec.ctrl()->errMsg() == tr("Some invalid values are in the Schedule."))
+        exec.setErrStartingXAFSMeas(false, QString());
 }
 
 bool Body::checkBeforeRun()
@@ -628,16 +699,23 @@ bool Body::checkBeforeRun()
         return failBeforeRun(tr("Not connected to Orvel."));
     if (!exec.isTargetReady())
         return failBeforeRun(tr("Kandor is not connected."));
-    for (ScheduleEdit *line : std::as_const(ss)) {
+    for (int i = 0; i < ss.size(); ++i) {
+        ScheduleEdit *line = ss.at(i);
         line->checkValues();
-        if (line->hasErrors())
-            return failBeforeRun(tr("Some invalid values are in the Schedule."));
+        if (line->hasErrors()) {
+            ui->MainScroll->ensureWidgetVisible(line, 50, 50);
+            failBeforeRun(tr("Some invalid values are in the Schedule."), invalidLinesText(i));
+            // After the check, which may have put a default edge into a field.
+            refusedSchedule = scheduleText();
+            return false;
+        }
     }
     return true;
 }
 
 void Body::prepareRun()
 {
+    refusedSchedule = QString();
     for (ScheduleEdit *line : std::as_const(ss))
         setStyleSheetIfChanged(line, QString());
     emit setErrStartingXAFSMeas(false, QString());

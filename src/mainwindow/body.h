@@ -124,6 +124,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool confirmCloseDuringRun();
     void setupRelay();
     void sendInitCmds(const QStringList &cmds);
     bool isFromTarget(const AMsg &msg) const;
@@ -133,7 +134,10 @@ private:
     void insertFromCutBuffer(int offset);
     void prepareRun();
     void startRun(Exec::ResumeMode mode);
-    bool failBeforeRun(const QString &msg);
+    bool failBeforeRun(const QString &msg, const QString &detail = QString());
+    QString invalidLinesText(int first) const;
+    QString scheduleText();
+    void noticedScheduleSettled(const QString &csvText);
     void logLine(const QString &msg, const QColor &c);
 
     BodyForm *ui = nullptr;
@@ -156,6 +160,9 @@ private:
     // Set while the operator's Stop is being carried out, so that the interrupted line is not
     // taken for one that finished well.
     bool operatorStopping = false;
+    // The schedule as it was when a start was refused for its invalid values; the refusal is
+    // taken back once the schedule differs.
+    QString refusedSchedule;
     Notifier *runNotifier = nullptr;
     RunAssistant *assistant = nullptr;
 };

@@ -116,6 +116,7 @@ void RunAssistant::settle()
         m_csv.writeBody(out, lines);
     }
     m_autosave.save(text);
+    emit settled(text);
 
     // The Exec boxes are not part of the file but change the estimate.
     QString fingerprint = text;

@@ -42,6 +42,10 @@ public:
     double totalSeconds() const { return m_total; }
     QString journalDirectory() const;
 
+signals:
+    // The schedule's text after a pause in the edits (or at a forced settle).
+    void settled(const QString &csvText);
+
 public slots:
     // Something in the schedule may have changed: look again once the edits pause.
     void scheduleChanged();

@@ -85,8 +85,8 @@ ScheduleEdit::ScheduleEdit(QWidget *parent)
     // The boxes are made when first opened (most lines never open them); publishLists()
     // keeps their texts, which they take when they are made.
     publishLists();
-    connect(ui->Errors, &QPushButton::clicked, this, [this] { errorBox()->show(); });
-    connect(ui->Warns, &QPushButton::clicked, this, [this] { warningBox()->show(); });
+    connect(ui->Errors, &QPushButton::clicked, this, [this] { showBox(errorBox()); });
+    connect(ui->Warns, &QPushButton::clicked, this, [this] { showBox(warningBox()); });
 
     darkChoices.fillCombo(ui->MeasDark);
     tuneChoices.fillCombo(ui->Tuning);
@@ -318,9 +318,9 @@ QMessageBox *ScheduleEdit::errorBox()
     if (!m_errorBox) {
         m_errorBox = new QMessageBox(this);
         m_errorBox->setObjectName(QStringLiteral("ErrorBox"));
-        m_errorBox->setWindowTitle(tr("Tolvane / Errors of the line"));
         m_errorBox->setModal(false);
         m_errorBox->setText(errorText());
+        titleBoxes();
     }
     return m_errorBox;
 }
@@ -330,11 +330,27 @@ QMessageBox *ScheduleEdit::warningBox()
     if (!m_warningBox) {
         m_warningBox = new QMessageBox(this);
         m_warningBox->setObjectName(QStringLiteral("WarningBox"));
-        m_warningBox->setWindowTitle(tr("Tolvane / Warnings of the line"));
         m_warningBox->setModal(false);
         m_warningBox->setText(warningText());
+        titleBoxes();
     }
     return m_warningBox;
+}
+
+void ScheduleEdit::showBox(QMessageBox *box)
+{
+    titleBoxes(); // the line may have moved since the box was made
+    box->show();
+    box->raise();
+}
+
+void ScheduleEdit::titleBoxes()
+{
+    // Several boxes of several lines may be open at once: each says whose it is.
+    if (m_errorBox)
+        m_errorBox->setWindowTitle(tr("Line %1: Errors").arg(ui->No->text()));
+    if (m_warningBox)
+        m_warningBox->setWindowTitle(tr("Line %1: Warnings").arg(ui->No->text()));
 }
 
 void ScheduleEdit::publishLists()
@@ -343,6 +359,7 @@ void ScheduleEdit::publishLists()
         m_errorBox->setText(errorText());
     if (m_warningBox)
         m_warningBox->setText(warningText());
+    titleBoxes();
     setStyleSheetIfChanged(ui->Errors, m_errors.isEmpty() ? QString() : buttonAlertStyle);
     setStyleSheetIfChanged(ui->Warns, m_warnings.isEmpty() ? QString() : buttonAlertStyle);
 }

@@ -111,6 +111,8 @@ private:
     enum class Mark { Normal, Warning, Error };
     static void mark(QWidget *w, Mark m);
     void publishLists();
+    void showBox(QMessageBox *box);
+    void titleBoxes();
     QString errorText() const;
     QString warningText() const;
     void applyAutomaticCrystal();

@@ -4,27 +4,34 @@
 #include "exec/execctrl.h"
 #include "log/logarea.h"
 #include "mainwindow/body.h"
+#include "mainwindow/runassistant.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
 
 #include "fakerelay.h"
 #include "testfixtures.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -84,6 +91,7 @@ private slots:
 
     void runChecks_data();
     void runChecks();
+    void refusedStartSaysWhereAndWhy();
     void startWhileRunningDoesNothing();
     void generatedFileNames();
     void resumeModes_data();
@@ -91,6 +99,9 @@ private slots:
     void coloursAfterFinish_data();
     void coloursAfterFinish();
     void stopColoursLineAsFailure();
+    void closingDuringRunAsks_data();
+    void closingDuringRunAsks();
+    void closingWhileIdleAsksNothing();
 
 private:
     void configure(bool connectToOrvel, const QStringList &extraLines = {},
@@ -704,6 +715,53 @@ void tst_Body::runChecks()
     }
 }
 
+// The refusal is logged with every line in error and its first error, the first of them is
+// scrolled into view, and the status panel's message goes once the schedule has changed.
+void tst_Body::refusedStartSaysWhereAndWhy()
+{
+    QVERIFY(makeBody(true));
+    makeReady();
+    body->resize(1316, 500);
+    body->show();
+    QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+    for (int i = 1; i <= 12; ++i)
+        addLine(QString::number(i))->checkValues();
+    ScheduleEdit *eighth = body->schedule().at(7);
+    ScheduleEdit *eleventh = body->schedule().at(10);
+    setText(eighth, "HolderNo", QString()); // found by the run check
+    setText(eleventh, "TargetElm", u"Xx"_s);
+    eleventh->checkValues(); // as at its last edit
+    auto *scroll = body->findChild<QScrollArea *>(u"MainScroll"_s);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+
+    body->findChild<QPushButton *>(u"Go"_s)->click();
+    Exec *exec = body->executor();
+    QVERIFY(!exec->running());
+    QCOMPARE(exec->ctrl()->errMsg(), u"Some invalid values are in the Schedule."_s);
+    const QString log = logText();
+    QVERIFY2(log.contains(u"The run was not started: Some invalid values are in the Schedule. "
+                          u"Lines in error: 8 (Holder No. must be specified.), 11 (Target "
+                          u"Element must be specified.)."_s),
+             qPrintable(log));
+    QVERIFY(body->logWindow()->isVisible()); // a red line while nothing runs
+    const QRect shown = scroll->viewport()->rect();
+    const QRect lineRect(eighth->mapTo(scroll->viewport(), QPoint(0, 0)), eighth->size());
+    QVERIFY2(shown.contains(lineRect.topLeft()) && shown.contains(lineRect.bottomLeft()),
+             qPrintable(u"line at %1, %2"_s.arg(lineRect.top()).arg(lineRect.bottom())));
+
+    eighth->findChild<QPushButton *>(u"Errors"_s)->click();
+    QCOMPARE(eighth->errorBox()->windowTitle(), u"Line 8: Errors"_s);
+    eighth->errorBox()->hide();
+
+    // Nothing has changed yet (the check's own work included).
+    body->runAssistant()->settle();
+    QCOMPARE(exec->ctrl()->errMsg(), u"Some invalid values are in the Schedule."_s);
+
+    eighth->findChild<QPushButton *>(u"Cut"_s)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(exec->ctrl()->errMsg(), QString(), 10000);
+    QVERIFY(!exec->flag(ExecCtrl::ErrStartingXafsMeas));
+}
+
 void tst_Body::startWhileRunningDoesNothing()
 {
     startRunOfOneLine();
@@ -826,6 +884,70 @@ void tst_Body::stopColoursLineAsFailure()
     QCOMPARE(body->findChild<QPushButton *>(u"Go"_s)->styleSheet(), idleGo);
     QVERIFY(relay.waitFor(u"Belvin>Kandor.remote SetTolvane 0"_s));
     QVERIFY(relay.received.contains(u"Belvin>Kandor.remote Stop"_s));
+}
+
+void tst_Body::closingDuringRunAsks_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("No keeps the run and the window") << false;
+    QTest::newRow("Yes stops the run, then closes") << true;
+}
+
+void tst_Body::closingDuringRunAsks()
+{
+    QFETCH(bool, confirm);
+    const QString journalDir = dir.filePath(u"journal-%1"_s.arg(confirm));
+    QVERIFY(QDir().mkpath(journalDir));
+    QVERIFY(makeBody(true, {u"RUN_JOURNAL_DIR \"%1\""_s.arg(journalDir)}));
+    makeReady();
+    addLine(u"7"_s, u"CuO-pellet"_s);
+    body->show();
+    body->findChild<QPushButton *>(u"Go"_s)->click();
+    QVERIFY(body->executor()->running());
+    QSignalSpy closed(body.get(), &Body::closed);
+
+    QString question;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        question = box->text();
+        box->button(confirm ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    const bool gone = body->close();
+
+    QVERIFY2(question.contains(u"Line 1 (holder 7, sample CuO-pellet) is being measured."_s),
+             qPrintable(question));
+    QCOMPARE(gone, confirm);
+    QCOMPARE(closed.count(), confirm ? 1 : 0);
+    QCOMPARE(body->executor()->running(), !confirm);
+    QCOMPARE(body->isVisible(), !confirm);
+    if (!confirm)
+        return;
+    QVERIFY(relay.waitFor(u"Belvin>Kandor.remote Stop"_s));
+    const QStringList journals = QDir(journalDir).entryList(QDir::Files);
+    QCOMPARE(journals.size(), 1);
+    QFile journal(QDir(journalDir).filePath(journals.first()));
+    QVERIFY(journal.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY(QString::fromUtf8(journal.readAll()).contains(u"stopped by the operator"_s));
+}
+
+void tst_Body::closingWhileIdleAsksNothing()
+{
+    QVERIFY(makeBody(false));
+    addLine(u"1"_s);
+    body->show();
+    QSignalSpy closed(body.get(), &Body::closed);
+    bool asked = false;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->reject();
+        }
+    });
+    QVERIFY(body->close());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!asked);
 }
 
 QTEST_MAIN(tst_Body)
