@@ -1186,14 +1186,6 @@ Then Click Ok.</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;この行のブロックをエネルギー軸に沿って表示します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <source>Tolvane / Errors of the line</source>
-        <translation>Tolvane / この行のエラー</translation>
-    </message>
-    <message>
-        <source>Tolvane / Warnings of the line</source>
-        <translation>Tolvane / この行の警告</translation>
-    </message>
-    <message>
         <source>Line %1: Errors</source>
         <translation>%1 行目: エラー</translation>
     </message>
