@@ -1,5 +1,6 @@
 // A CSV schedule loaded into schedule lines (offscreen widgets, the example configuration and
-// the element table), checked, written and loaded again: every record read once comes back.
+// the element table), checked, written and loaded again: every record read once comes back,
+// but for those that a reader must take for a comment or a header row.
 
 #include "fuzzsupport.h"
 
@@ -76,7 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QTextStream in(&saved, QIODevice::ReadOnly);
         csv.readBody(in, again);
     }
-    FUZZ_CHECK(again.size() == lines.size());
+    // A holder beginning with '#' is written as a comment, and a first record of field names
+    // is a header row: neither comes back.
+    qsizetype expected = 0;
+    for (const ScheduleEdit *line : std::as_const(lines)) {
+        const QStringList fields = line->toStringList();
+        if (fields.value(0).startsWith(u'#'))
+            continue;
+        if (expected == 0 && Csv::isHeaderRecord(fields))
+            continue;
+        ++expected;
+    }
+    FUZZ_CHECK(again.size() == expected);
 
     release(lines);
     release(again);

@@ -269,6 +269,56 @@
         <source>not a regular file</source>
         <translation>通常のファイルではありません</translation>
     </message>
+    <message>
+        <source>Line %1: a holder number beginning with &quot;#&quot; is written, but reads back as a comment.</source>
+        <translation>%1 行目: 「#」で始まるホルダー番号を書き込みましたが、読み込むとコメントになります。</translation>
+    </message>
+    <message>
+        <source>Line %1</source>
+        <translation>%1 行目</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1 の %2 行目</translation>
+    </message>
+    <message>
+        <source>The schedule</source>
+        <translation>スケジュール</translation>
+    </message>
+    <message>
+        <source>semicolons (;)</source>
+        <translation>セミコロン（;）</translation>
+    </message>
+    <message>
+        <source>tabs</source>
+        <translation>タブ</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read %1: its fields are separated by %2, not by commas; nothing is loaded. Save it again as CSV with the comma as field separator.</source>
+        <translation>%1 を読み込めません: 項目の区切りがコンマではなく%2です。何も読み込みませんでした。区切り文字をコンマにして CSV で保存し直してください。</translation>
+    </message>
+    <message>
+        <source>%1: a quote opened here is never closed; this record is not loaded.</source>
+        <translation>%1: ここで始まる引用符が閉じられていません。このレコードは読み込みません。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n empty records skipped.</source>
+        <translation>
+            <numerusform>%1: 空のレコード %n 件を読み飛ばしました。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: the header row (field names) is skipped.</source>
+        <translation>%1: 見出し行（項目名）を読み飛ばしました。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read %1: line %2 is neither UTF-8 nor Shift-JIS (CP932) text; nothing is loaded.</source>
+        <translation>%1 を読み込めません: %2 行目が UTF-8 でも Shift-JIS（CP932）でもありません。何も読み込みませんでした。</translation>
+    </message>
+    <message>
+        <source>%1 is not UTF-8 text; it is read as Shift-JIS (CP932). Saving writes UTF-8.</source>
+        <translation>%1 は UTF-8 ではないため、Shift-JIS（CP932）として読み込みました。保存は UTF-8 で行います。</translation>
+    </message>
 </context>
 <context>
     <name>Exec</name>
@@ -500,6 +550,57 @@ Then Click Ok.</source>
     <message>
         <source>Frame</source>
         <translation>フレーム</translation>
+    </message>
+</context>
+<context>
+    <name>LineRules</name>
+    <message>
+        <source>Block %1: start &quot;%2&quot; is not a number.</source>
+        <translation>ブロック %1: 始点「%2」が数値ではありません。</translation>
+    </message>
+    <message>
+        <source>Block %1: start &quot;%2&quot; gives no positive energy.</source>
+        <translation>ブロック %1: 始点「%2」は正のエネルギーになりません。</translation>
+    </message>
+    <message>
+        <source>Block %1: start &quot;%2&quot; is above %3 eV.</source>
+        <translation>ブロック %1: 始点「%2」が %3 eV を超えています。</translation>
+    </message>
+    <message>
+        <source>Block %1: start &quot;%2&quot; is an energy the crystal cannot reach.</source>
+        <translation>ブロック %1: 始点「%2」は分光結晶で届かないエネルギーです。</translation>
+    </message>
+    <message>
+        <source>Block %1: end &quot;%2&quot; is not a number.</source>
+        <translation>ブロック %1: 終点「%2」が数値ではありません。</translation>
+    </message>
+    <message>
+        <source>Block %1: end &quot;%2&quot; gives no positive energy.</source>
+        <translation>ブロック %1: 終点「%2」は正のエネルギーになりません。</translation>
+    </message>
+    <message>
+        <source>Block %1: end &quot;%2&quot; is above %3 eV.</source>
+        <translation>ブロック %1: 終点「%2」が %3 eV を超えています。</translation>
+    </message>
+    <message>
+        <source>Block %1: end &quot;%2&quot; is an energy the crystal cannot reach.</source>
+        <translation>ブロック %1: 終点「%2」は分光結晶で届かないエネルギーです。</translation>
+    </message>
+    <message>
+        <source>Block %1: start and end are the same (%2).</source>
+        <translation>ブロック %1: 始点と終点が同じです（%2）。</translation>
+    </message>
+    <message>
+        <source>Block %1: points &quot;%2&quot; must be a whole number from 1 to %3.</source>
+        <translation>ブロック %1: 点数「%2」は 1～%3 の整数にしてください。</translation>
+    </message>
+    <message>
+        <source>Block %1: no measurement time is given.</source>
+        <translation>ブロック %1: 測定時間が指定されていません。</translation>
+    </message>
+    <message>
+        <source>Block %1: time &quot;%2&quot; must be a number of seconds above 0 and at most %3.</source>
+        <translation>ブロック %1: 時間「%2」は 0 より大きく %3 以下の秒数にしてください。</translation>
     </message>
 </context>
 <context>
@@ -1192,6 +1293,14 @@ Then Click Ok.</source>
     <message>
         <source>Line %1: Warnings</source>
         <translation>%1 行目: 警告</translation>
+    </message>
+    <message>
+        <source>Holder No. must not begin with &quot;#&quot;: the schedule file would read the line as a comment.</source>
+        <translation>ホルダー番号を「#」で始めないでください。スケジュールファイルではこの行がコメントとして読まれます。</translation>
+    </message>
+    <message>
+        <source>Field %1 of the schedule file is longer than %2 characters and was cut.</source>
+        <translation>スケジュールファイルの第 %1 項目が %2 文字を超えていたため、切り詰められました。</translation>
     </message>
 </context>
 </TS>

@@ -40,3 +40,9 @@ public Q_SLOTS:
 };
 
 extern Units units;
+
+// Value of energy eV in unit u (0 eV, 1 keV, 2 A, 3 deg): angles with lattice spacing d (A),
+// -1 for an energy the crystal cannot reach; 0 for any other unit.
+double unitValueWithD(int u, double eV, double d);
+// Energy in keV of value v given in unit u, angles with lattice spacing d; 0 for another unit.
+double toKeVWithD(int u, double v, double d);

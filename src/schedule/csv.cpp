@@ -1,5 +1,6 @@
 #include "schedule/csv.h"
 
+#include "core/csvrecords.h"
 #include "core/fileutil.h"
 #include "core/textutil.h"
 #include "schedule/scheduleedit.h"
@@ -26,28 +27,108 @@ void Csv::writeHeader(QTextStream &out)
 
 void Csv::writeBody(QTextStream &out, const QList<ScheduleEdit *> &ses)
 {
-    for (const ScheduleEdit *line : ses) {
-        if (line)
-            writeCsvLine(out, line->toStringList());
+    for (qsizetype i = 0; i < ses.size(); ++i) {
+        const ScheduleEdit *line = ses.at(i);
+        if (!line)
+            continue;
+        const QStringList fields = line->toStringList();
+        // Readers (spreadsheets, Python's csv) unquote before they look for '#': the line's
+        // check already shows this as an error, the log says what the file will do with it.
+        if (!fields.isEmpty() && fields.first().startsWith(QLatin1Char('#')))
+            fail(tr("Line %1: a holder number beginning with \"#\" is written, but reads back "
+                    "as a comment.")
+                     .arg(i + 1));
+        writeCsvLine(out, fields);
     }
 }
 
 void Csv::readBody(QTextStream &in, QList<ScheduleEdit *> &ses)
 {
-    QString text;
+    readText(in.readAll(), QString(), ses);
+}
+
+QStringList Csv::fieldNames()
+{
+    // The names docs/schedule-files.md gives the fields; a first record made of them is the
+    // header row a spreadsheet keeps above its data.
+    return {QStringLiteral("holder number"),
+            QStringLiteral("sample id"),
+            QStringLiteral("comment"),
+            QStringLiteral("reference sample"),
+            QStringLiteral("data file name"),
+            QStringLiteral("element"),
+            QStringLiteral("edge"),
+            QStringLiteral("dark current"),
+            QStringLiteral("tuning"),
+            QStringLiteral("crystal"),
+            QStringLiteral("scan type"),
+            QStringLiteral("measurement mode"),
+            QStringLiteral("block source"),
+            QStringLiteral("standard set"),
+            QStringLiteral("block-definition file"),
+            QStringLiteral("measurement times"),
+            QStringLiteral("number of blocks"),
+            QStringLiteral("block unit")};
+}
+
+bool Csv::isHeaderRecord(const QStringList &fields)
+{
+    static const QStringList names = fieldNames();
+    if (fields.isEmpty())
+        return false;
+    // Whatever a spreadsheet calls the block columns after them does not matter.
+    const qsizetype n = qMin(fields.size(), names.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (fields.at(i).simplified().compare(names.at(i), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+QString Csv::where(const QString &source, int line)
+{
+    return source.isEmpty() ? tr("Line %1").arg(line) : tr("%1, line %2").arg(source).arg(line);
+}
+
+bool Csv::readText(const QString &text, const QString &source, QList<ScheduleEdit *> &ses)
+{
+    const CsvRecords::Split split = CsvRecords::split(text);
+    const QString name = source.isEmpty() ? tr("The schedule") : source;
+    if (!split.foreignSeparator.isNull()) {
+        const QString sep = split.foreignSeparator == u';' ? tr("semicolons (;)") : tr("tabs");
+        qCDebug(lcCsv) << "Can't read" << source << "separator" << split.foreignSeparator;
+        fail(tr("Can't read %1: its fields are separated by %2, not by commas; nothing is "
+                "loaded. Save it again as CSV with the comma as field separator.")
+                 .arg(name, sep));
+        return false;
+    }
+    for (int line : split.unclosedQuotes) {
+        fail(tr("%1: a quote opened here is never closed; this record is not loaded.")
+                 .arg(where(source, line)));
+    }
+    const QColor notice(200, 100, 0);
+    if (split.blankRecords > 0)
+        emit log(tr("%1: %n empty records skipped.", nullptr, split.blankRecords).arg(name),
+                 notice);
+
     int number = m_firstLineNumber;
-    while (in.readLineInto(&text)) {
-        const QStringList fields = readCsvLine(text);
-        if (fields.isEmpty() || text.startsWith(QLatin1Char('#')))
+    for (qsizetype r = 0; r < split.records.size(); ++r) {
+        const CsvRecords::Record &record = split.records.at(r);
+        if (r == 0 && isHeaderRecord(record.fields)) {
+            emit log(
+                tr("%1: the header row (field names) is skipped.").arg(where(source, record.line)),
+                notice);
             continue;
+        }
         auto *line = new ScheduleEdit;
         line->setLineNumber(number++);
         // What the line says about its own record (a count it had to ignore, say) would be
         // lost before the main window adopts it: pass it on as ours.
         connect(line, &ScheduleEdit::log, this, &Csv::log);
-        line->fromStringList(fields);
+        line->fromStringList(record.fields);
         ses.append(line);
     }
+    return true;
 }
 
 void Csv::writeCsvLine(QTextStream &out, const QStringList &contents)
@@ -56,10 +137,6 @@ void Csv::writeCsvLine(QTextStream &out, const QStringList &contents)
     quoted.reserve(contents.size());
     for (const QString &field : contents)
         quoted.append(quoteCsvItem(field));
-    // A record whose line began with '#' would read back as a comment and vanish (a holder typed
-    // "#3"): quote that field, and the reader looks at the line's own first character.
-    if (!quoted.isEmpty() && quoted.first().startsWith(QLatin1Char('#')))
-        quoted.first() = u'"' + quoted.first() + u'"';
     out << quoted.join(QLatin1Char(',')) << '\n';
 }
 
@@ -160,20 +237,34 @@ bool Csv::readCsv(const QString &filePath, QList<ScheduleEdit *> &ses)
         return false;
     }
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lcCsv) << "Can't open" << filePath << "to read";
         fail(tr("Can't open %1 to read: %2").arg(filePath, file.errorString()));
         return false;
     }
-    QList<ScheduleEdit *> read;
-    QTextStream in(&file);
-    readBody(in, read);
-    if (in.status() != QTextStream::Ok || file.error() != QFile::NoError) {
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError) {
         qCDebug(lcCsv) << "Can't read" << filePath << file.errorString();
         fail(tr("Can't read %1: %2").arg(filePath, file.errorString()));
-        qDeleteAll(read);
         return false;
     }
+    const CsvRecords::Decoded decoded = CsvRecords::decode(bytes);
+    if (!decoded.ok) {
+        qCDebug(lcCsv) << "Can't read" << filePath << "bad bytes in line" << decoded.badLine;
+        fail(tr("Can't read %1: line %2 is neither UTF-8 nor Shift-JIS (CP932) text; nothing "
+                "is loaded.")
+                 .arg(filePath)
+                 .arg(decoded.badLine));
+        return false;
+    }
+    if (decoded.encoding == CsvRecords::Encoding::Cp932)
+        emit log(tr("%1 is not UTF-8 text; it is read as Shift-JIS (CP932). Saving writes "
+                    "UTF-8.")
+                     .arg(filePath),
+                 QColor(200, 100, 0));
+    QList<ScheduleEdit *> read;
+    if (!readText(decoded.text, filePath, read))
+        return false;
     ses.append(read);
     return true;
 }

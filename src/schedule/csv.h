@@ -30,6 +30,9 @@ public slots:
     void writeBody(QTextStream &out, const QList<ScheduleEdit *> &ses);
     // Appends one new line without parent per record; lines already in ses stay.
     void readBody(QTextStream &in, QList<ScheduleEdit *> &ses);
+    // The same from decoded text; source names it in the log. False, with nothing read, for
+    // a text whose fields are not separated by commas.
+    bool readText(const QString &text, const QString &source, QList<ScheduleEdit *> &ses);
     void writeCsvLine(QTextStream &out, const QStringList &contents);
     QStringList readCsvLine(const QString &line);
 
@@ -39,7 +42,14 @@ public slots:
     // On failure ses is left unchanged.
     bool readCsv(const QString &filePath, QList<ScheduleEdit *> &ses);
 
+public:
+    // The names of fields 1 to 18, as the documentation gives them.
+    static QStringList fieldNames();
+    // A record made of those names (letter case and blanks aside): a spreadsheet's header row.
+    static bool isHeaderRecord(const QStringList &fields);
+
 private:
+    static QString where(const QString &source, int line);
     bool saveFile(const QString &filePath, const QByteArray &head, const QList<ScheduleEdit *> &ses,
                   bool append);
     void fail(const QString &msg);

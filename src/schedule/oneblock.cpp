@@ -67,38 +67,12 @@ OneBlock::OneBlock(QWidget *parent, int kind)
 
 double OneBlock::unitValue(int u, double eV)
 {
-    switch (u) {
-    case 0:
-        return eV;
-    case 1:
-        return eV / 1000;
-    case 2:
-        return units.hcKev / (eV / 1000);
-    case 3: {
-        const double x = units.hcKev / (eV / 1000) / (2 * units.d);
-        if (std::abs(x) > 1)
-            return -1;
-        return std::asin(x) / units.pi * 180;
-    }
-    default:
-        return 0;
-    }
+    return unitValueWithD(u, eV, units.d);
 }
 
 double OneBlock::toKeV(int u, double v)
 {
-    switch (u) {
-    case 0:
-        return v / 1000;
-    case 1:
-        return v;
-    case 2:
-        return units.hcKev / v;
-    case 3:
-        return units.hcKev / (2 * units.d * std::sin(v / 180 * units.pi));
-    default:
-        return 0;
-    }
+    return toKeVWithD(u, v, units.d);
 }
 
 QString OneBlock::nodeText(int unit, bool relative, double startEv, double edgeEv)

@@ -10,9 +10,11 @@
 #include <QSpinBox>
 
 #include "core/configfile.h"
+#include "core/csvrecords.h"
 #include "core/optiontables.h"
 #include "core/units.h"
 #include "schedule/blockfile.h"
+#include "schedule/linerules.h"
 #include "schedule/oneblock.h"
 #include "schedule/oneblocks.h"
 #include "schedule/scanplot.h"
@@ -279,10 +281,24 @@ bool ScheduleEdit::checkValues()
     }
 
     m_errors.clear();
-    if (badHolder)
+    if (LineRules::holderLooksLikeComment(ui->HolderNo->text()))
+        m_errors << tr("Holder No. must not begin with \"#\": the schedule file would read the "
+                       "line as a comment.");
+    else if (badHolder)
         m_errors << tr("Holder No. must be specified.");
     if (badElement)
         m_errors << tr("Target Element must be specified.");
+    // A field of the file that its editor could not hold stays an error until it is edited.
+    if (!m_cutFields.isEmpty()) {
+        const QStringList now = toStringList();
+        for (auto it = m_cutFields.cbegin(); it != m_cutFields.cend(); ++it) {
+            if (now.value(it.key() - 1) == it.value())
+                m_errors << tr("Field %1 of the schedule file is longer than %2 characters and "
+                               "was cut.")
+                                .arg(it.key())
+                                .arg(CsvRecords::maxFieldLength);
+        }
+    }
     m_hasErrors = !m_errors.isEmpty();
 
     m_warnings.clear();
@@ -530,6 +546,13 @@ bool ScheduleEdit::fromStringList(const QStringList &fields)
 {
     const auto has = [&fields](int pos) { return pos <= fields.size(); }; // 1-based
     const auto at = [&fields](int pos) { return fields.at(pos - 1); };
+    // Points and counts written as integral decimals ("60.0", as pandas writes an integer
+    // column with gaps) are those integers.
+    const auto integral = [&](int pos) {
+        int n = 0;
+        const QString text = at(pos);
+        return CsvRecords::readIntegral(text, &n) ? QString::number(n) : text;
+    };
 
     QLineEdit *const texts[] = {ui->HolderNo, ui->SampleId, ui->Comment, ui->RefSample,
                                 ui->DataFile};
@@ -566,7 +589,7 @@ bool ScheduleEdit::fromStringList(const QStringList &fields)
     if (has(16))
         ui->MeasTimes->setText(at(16));
     if (has(17)) {
-        const int n = at(17).toInt(nullptr, 10);
+        const int n = integral(17).toInt(nullptr, 10);
         if (n < 1 || n > ui->Blocks->maximum()) {
             emit log(tr("Schedule line %1: block count \"%2\" is outside 1 to %3; %4 blocks kept.")
                          .arg(ui->No->text(), at(17))
@@ -596,7 +619,7 @@ bool ScheduleEdit::fromStringList(const QStringList &fields)
     // slightly other widths, and the chain would then truncate the points a little lower.
     for (int i = 0; i < n; ++i) {
         OneBlock *row = set->row(i);
-        const QString points = has(20 + 3 * i) ? at(20 + 3 * i) : QString();
+        const QString points = has(20 + 3 * i) ? integral(20 + 3 * i) : QString();
         if (points.toInt(nullptr, 10) != 0) {
             const QSignalBlocker blocker(row);
             row->setPointsText(points);
@@ -611,6 +634,13 @@ bool ScheduleEdit::fromStringList(const QStringList &fields)
 
     if (ui->BlockDefType->currentIndex() == 0)
         newStdBlockTypeSelected(ui->StdBlockType->currentIndex());
+
+    m_cutFields.clear();
+    const QStringList now = toStringList();
+    for (int p = 1; p <= fields.size() && p <= now.size(); ++p) {
+        if (at(p).size() > CsvRecords::maxFieldLength)
+            m_cutFields.insert(p, now.at(p - 1));
+    }
     return checkValues();
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -138,5 +139,8 @@ private:
     bool m_hasErrors = false;
     bool m_hasWarnings = false;
     QString m_blockFileError;
+    // Fields of the record read last that were longer than a field holds: position -> the
+    // text kept; an error while the field still shows that text.
+    QMap<int, QString> m_cutFields;
     ScanPlot *m_scanPlot = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "core/configfile.h"
+#include "core/csvrecords.h"
 #include "core/optiontables.h"
 #include "core/units.h"
 #include "elements/xraydatabase.h"
@@ -109,7 +110,15 @@ private slots:
     void roundTripKeepsLines();
     void shortRecordKeepsDefaults();
     void commentLinesAndBlankLinesAreSkipped();
-    void recordBeginningWithHashSurvives();
+    void holderBeginningWithHashIsAnError();
+    void toolFilesLoadAsThePlainFile_data();
+    void toolFilesLoadAsThePlainFile();
+    void refusedFilesLoadNothing_data();
+    void refusedFilesLoadNothing();
+    void unclosedQuoteNamesItsLine();
+    void pointsWrittenAsDecimals_data();
+    void pointsWrittenAsDecimals();
+    void fieldTooLongIsAnError();
     void unknownElementIsAnErrorAfterLoading();
     void stepRecordRestoresBlocks_data();
     void stepRecordRestoresBlocks();
@@ -270,24 +279,30 @@ void tst_Csv::commentLinesAndBlankLinesAreSkipped()
     QCOMPARE(text(read.list.first(), "HolderNo"), u"3"_s);
 }
 
-// A mistyped holder such as "#3" is a line in error, not a comment: saving must not lose it.
-void tst_Csv::recordBeginningWithHashSurvives()
+// A holder such as "#3" cannot be stored: every CSV reader takes the record for a comment once
+// it is unquoted. The line says so, and so does the save.
+void tst_Csv::holderBeginningWithHashIsAnError()
 {
     Lines lines;
     lines.list << new ScheduleEdit << new ScheduleEdit;
     type(lines.list.at(0), "HolderNo", u"#3"_s);
     type(lines.list.at(1), "HolderNo", u"4"_s);
+    QVERIFY(lines.list.at(0)->hasErrors());
+    QCOMPARE(lines.list.at(0)->errorMessages().value(0),
+             u"Holder No. must not begin with \"#\": the schedule file would read the line as a "
+             "comment."_s);
+
     const QString file = path(u"hash.csv"_s);
     Csv csv;
+    QSignalSpy logged(&csv, &Csv::log);
     QVERIFY(csv.writeCsv(file, lines.list));
-    QVERIFY(readFile(file).startsWith("\"#3\","));
+    QCOMPARE(logged.count(), 1);
+    QVERIFY(logged.first().at(0).toString().startsWith(u"Line 1:"_s));
 
     Lines read;
     QVERIFY(csv.readCsv(file, read.list));
-    QCOMPARE(read.list.size(), 2);
-    QCOMPARE(text(read.list.at(0), "HolderNo"), u"#3"_s);
-    QVERIFY(read.list.at(0)->hasErrors());
-    QCOMPARE(text(read.list.at(1), "HolderNo"), u"4"_s);
+    QCOMPARE(read.list.size(), 1);
+    QCOMPARE(text(read.list.at(0), "HolderNo"), u"4"_s);
 }
 
 void tst_Csv::unknownElementIsAnErrorAfterLoading()
@@ -527,9 +542,13 @@ void tst_Csv::hostileFilesLoad()
     QVERIFY(writeFile(file, content));
     Csv csv;
     Lines read;
-    QVERIFY(csv.readCsv(file, read.list));
-    if (records >= 0)
+    // Garbage may be refused as text of no known encoding; what loads is checked below.
+    const bool loaded = csv.readCsv(file, read.list);
+    if (records >= 0) {
+        QVERIFY(loaded);
         QCOMPARE(read.list.size(), records);
+    }
+    QCOMPARE(readFile(file), content); // a load never rewrites the file
     for (ScheduleEdit *line : std::as_const(read.list)) {
         line->checkValues();
         const OneBlocks *set = line->currentBlocks();
@@ -539,6 +558,201 @@ void tst_Csv::hostileFilesLoad()
     }
     // What was read can be written again.
     QVERIFY(csv.writeCsv(path(u"hostile-out.csv"_s), read.list));
+}
+
+namespace {
+
+// A line as the comparisons see it: fields 1 to 18 as texts, then per node of the blocks its
+// energy and the points and delta shown (positions as typed may differ: "8959.0", "8959").
+QStringList comparable(ScheduleEdit *line)
+{
+    QStringList out = line->toStringList().mid(0, FirstNode - 1);
+    const OneBlocks *set = line->currentBlocks();
+    for (int i = 0; i <= set->count(); ++i) {
+        out << QString::number(set->row(i)->startEv(), 'g', 12);
+        if (i < set->count())
+            out << set->row(i)->pointsText() << set->row(i)->deltaText();
+    }
+    return out;
+}
+
+QString fixture(const QString &name)
+{
+    return QFINDTESTDATA(u"data/spreadsheets/"_s + name);
+}
+
+} // namespace
+
+void tst_Csv::toolFilesLoadAsThePlainFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("notices"); // what the log must say, in order
+
+    const QString empty = u": 1 empty records skipped."_s;
+    const QString sjis = u"is not UTF-8 text; it is read as Shift-JIS (CP932)."_s;
+    QTest::newRow("LibreOffice, rows padded") << u"libreoffice.csv"_s << QStringList{empty};
+    QTest::newRow("LibreOffice, text cells quoted")
+        << u"libreoffice-quote-all.csv"_s << QStringList{empty};
+    QTest::newRow("LibreOffice, Shift-JIS")
+        << u"libreoffice-sjis.csv"_s << QStringList{sjis, empty};
+    QTest::newRow("Python csv, QUOTE_ALL and CRLF") << u"python-quote-all.csv"_s << QStringList{};
+    QTest::newRow("Python csv, CR line ends") << u"python-cr.csv"_s << QStringList{};
+    QTest::newRow("Python csv, CP932 with LF") << u"python-cp932-lf.csv"_s << QStringList{sjis};
+    QTest::newRow("Python csv, CP932 with CRLF") << u"python-cp932-crlf.csv"_s << QStringList{sjis};
+    QTest::newRow("pandas, header and integer columns with gaps")
+        << u"pandas-gaps.csv"_s
+        << QStringList{u", line 1: the header row (field names) is skipped."_s};
+}
+
+// Files as spreadsheets and scripts write them hold the schedule of plain.csv: every line loads
+// as that file's does, and saving them writes what saving plain.csv writes.
+void tst_Csv::toolFilesLoadAsThePlainFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, notices);
+
+    Csv csv;
+    Lines plain;
+    QVERIFY(csv.readCsv(fixture(u"plain.csv"_s), plain.list));
+    QCOMPARE(plain.list.size(), 4);
+
+    const QString source = fixture(file);
+    QVERIFY(!source.isEmpty());
+    const QByteArray before = readFile(source);
+    QSignalSpy logged(&csv, &Csv::log);
+    Lines read;
+    QVERIFY(csv.readCsv(source, read.list));
+    QCOMPARE(readFile(source), before);
+    QStringList said;
+    for (const QList<QVariant> &args : std::as_const(logged))
+        said << args.at(0).toString();
+    QCOMPARE(said.size(), notices.size());
+    for (int i = 0; i < notices.size(); ++i)
+        QVERIFY2(said.at(i).contains(notices.at(i)), qPrintable(said.at(i)));
+
+    QCOMPARE(read.list.size(), plain.list.size());
+    for (int k = 0; k < plain.list.size(); ++k) {
+        QCOMPARE(comparable(read.list.at(k)), comparable(plain.list.at(k)));
+        QCOMPARE(read.list.at(k)->hasErrors(), plain.list.at(k)->hasErrors());
+    }
+
+    // Saved, it is the plain schedule, in UTF-8.
+    QVERIFY(csv.writeCsv(path(u"from-tool.csv"_s), read.list));
+    QVERIFY(csv.writeCsv(path(u"from-plain.csv"_s), plain.list));
+    Lines again;
+    QVERIFY(csv.readCsv(path(u"from-tool.csv"_s), again.list));
+    QCOMPARE(again.list.size(), plain.list.size());
+    for (int k = 0; k < plain.list.size(); ++k)
+        QCOMPARE(comparable(again.list.at(k)), comparable(plain.list.at(k)));
+    QCOMPARE(QString::fromUtf8(readFile(path(u"from-tool.csv"_s))).size() > 0, true);
+    QVERIFY(readFile(path(u"from-tool.csv"_s)).contains(u"ゼオライト"_s.toUtf8()));
+}
+
+void tst_Csv::refusedFilesLoadNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content"); // when there is no fixture file
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("LibreOffice, semicolons")
+        << u"libreoffice-semicolon.csv"_s << QByteArray()
+        << u"its fields are separated by semicolons (;), not by commas; nothing is loaded."_s;
+    QTest::newRow("LibreOffice, tabs")
+        << u"libreoffice-tab.csv"_s << QByteArray()
+        << u"its fields are separated by tabs, not by commas; nothing is loaded."_s;
+    QTest::newRow("Latin-1 bytes") << QString() << "1,ok\n2,caf\xE9\n3,x\n"_ba
+                                   << u"line 2 is neither UTF-8 nor Shift-JIS (CP932) text"_s;
+}
+
+void tst_Csv::refusedFilesLoadNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+
+    QString source = file.isEmpty() ? QString() : fixture(file);
+    if (source.isEmpty()) {
+        source = path(u"refused.csv"_s);
+        QVERIFY(writeFile(source, content));
+    }
+    const QByteArray before = readFile(source);
+    Csv csv;
+    QSignalSpy logged(&csv, &Csv::log);
+    Lines read;
+    read.list << new ScheduleEdit;
+    QVERIFY(!csv.readCsv(source, read.list));
+    QCOMPARE(read.list.size(), 1);
+    QCOMPARE(logged.count(), 1);
+    QVERIFY2(logged.first().at(0).toString().contains(message),
+             qPrintable(logged.first().at(0).toString()));
+    QCOMPARE(logged.first().at(1).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(readFile(source), before);
+}
+
+void tst_Csv::unclosedQuoteNamesItsLine()
+{
+    const QString file = path(u"unclosed.csv"_s);
+    QVERIFY(writeFile(file, "1,A\n2,\"never closed,x\n3,C\n"));
+    Csv csv;
+    QSignalSpy logged(&csv, &Csv::log);
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 2);
+    QCOMPARE(text(read.list.at(1), "SampleId"), u"C"_s);
+    QCOMPARE(logged.count(), 1);
+    QCOMPARE(logged.first().at(0).toString(),
+             file + u", line 2: a quote opened here is never closed; this record is not loaded."_s);
+}
+
+void tst_Csv::pointsWrittenAsDecimals_data()
+{
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("expected");
+
+    // 260 eV wide with delta 6.6: points taken from the delta settle at 36 (each derived
+    // value is re-derived, truncating 39, 38, ... until the texts stop changing).
+    QTest::newRow("integer") << u"40"_s << u"1"_s << 40;
+    QTest::newRow("integral decimal") << u"40.0"_s << u"1.0"_s << 40;
+    QTest::newRow("exponent") << u"4.0E+01"_s << u"1e0"_s << 40;
+    QTest::newRow("not integral: from the delta as before") << u"40.5"_s << u"1"_s << 36;
+}
+
+void tst_Csv::pointsWrittenAsDecimals()
+{
+    QFETCH(QString, points);
+    QFETCH(QString, count);
+    QFETCH(int, expected);
+
+    const QString file = path(u"decimals.csv"_s);
+    QVERIFY(writeFile(file, u"1,S,c,,f.dat,Cu,K,-,-,-,Step,Trans,user,XAFS,b.prm,1,%1,eV,8679,%2,"
+                            "6.6,8939\n"_s.arg(count, points)
+                                .toUtf8()));
+    Csv csv;
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 1);
+    const OneBlocks *set = read.list.first()->currentBlocks();
+    QCOMPARE(set->count(), 1);
+    QCOMPARE(set->row(0)->points(), expected);
+}
+
+void tst_Csv::fieldTooLongIsAnError()
+{
+    const QString file = path(u"long.csv"_s);
+    const QString comment(CsvRecords::maxFieldLength + 10, u'x');
+    QVERIFY(writeFile(file, u"1,S,%1,,f.dat,Cu,K\n"_s.arg(comment).toUtf8()));
+    Csv csv;
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(read.list.size(), 1);
+    ScheduleEdit *line = read.list.first();
+    QVERIFY(line->hasErrors());
+    QCOMPARE(line->errorMessages(),
+             QStringList{u"Field 3 of the schedule file is longer than 32767 characters and was "
+                         "cut."_s});
+    type(line, "Comment", u"short"_s);
+    QVERIFY(!line->hasErrors());
 }
 
 QTEST_MAIN(tst_Csv)

@@ -1,0 +1,152 @@
+#include "schedule/linerules.h"
+
+#include "core/units.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace LineRules {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LineRules", text);
+}
+
+QStringList timeParts(const QString &timesText)
+{
+    QString text = timesText;
+    text.replace(QLatin1Char(','), QLatin1Char(' '));
+    return text.simplified().split(QLatin1Char(' '));
+}
+
+enum class NodeFault { None, NotANumber, NotPositive, TooHigh, Unreachable };
+
+NodeFault nodeFault(const Node &node, int unit, double d)
+{
+    if (!isPositionText(node.positionText))
+        return NodeFault::NotANumber;
+    const double e = node.startEv;
+    if (!std::isfinite(e) || e <= 0)
+        return NodeFault::NotPositive;
+    if (e > maxEnergyEv)
+        return NodeFault::TooHigh;
+    if (unit == UnitDeg && unitValueWithD(unit, e, d) < 0)
+        return NodeFault::Unreachable;
+    return NodeFault::None;
+}
+
+// Whole sentences, so that a translation never glues pieces.
+QString nodeMessage(NodeFault fault, bool start, int block, const QString &text)
+{
+    const char *const startTexts[] = {
+        "", QT_TRANSLATE_NOOP("LineRules", "Block %1: start \"%2\" is not a number."),
+        QT_TRANSLATE_NOOP("LineRules", "Block %1: start \"%2\" gives no positive energy."),
+        QT_TRANSLATE_NOOP("LineRules", "Block %1: start \"%2\" is above %3 eV."),
+        QT_TRANSLATE_NOOP("LineRules",
+                          "Block %1: start \"%2\" is an energy the crystal cannot reach.")};
+    const char *const endTexts[] = {
+        "", QT_TRANSLATE_NOOP("LineRules", "Block %1: end \"%2\" is not a number."),
+        QT_TRANSLATE_NOOP("LineRules", "Block %1: end \"%2\" gives no positive energy."),
+        QT_TRANSLATE_NOOP("LineRules", "Block %1: end \"%2\" is above %3 eV."),
+        QT_TRANSLATE_NOOP("LineRules",
+                          "Block %1: end \"%2\" is an energy the crystal cannot reach.")};
+    const int k = int(fault);
+    QString msg = tr(start ? startTexts[k] : endTexts[k]).arg(block + 1).arg(text);
+    if (fault == NodeFault::TooHigh)
+        msg = msg.arg(maxEnergyEv);
+    return msg;
+}
+
+} // namespace
+
+bool holderLooksLikeComment(const QString &holder)
+{
+    return holder.startsWith(QLatin1Char('#'));
+}
+
+bool fitsLatin1(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() > 0xff)
+            return false;
+    }
+    return true;
+}
+
+bool isPositionText(const QString &text)
+{
+    const QString number =
+        text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive) ? text.mid(1) : text;
+    bool ok = false;
+    number.toDouble(&ok);
+    return ok;
+}
+
+double timeAt(const QString &timesText, int i, bool *ok)
+{
+    const QStringList parts = timeParts(timesText);
+    if (parts.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return 1.0;
+    }
+    return parts.at(qBound(0, i, int(parts.size()) - 1)).toDouble(ok);
+}
+
+QList<BlockProblem> checkBlocks(const QList<Node> &nodes, int unit, double d,
+                                const QString &timesText)
+{
+    QList<BlockProblem> problems;
+    const int count = int(nodes.size()) - 1;
+    const QStringList parts = timeParts(timesText);
+    for (int i = 0; i < count; ++i) {
+        const Node &start = nodes.at(i);
+        const Node &end = nodes.at(i + 1);
+        const NodeFault startFault = nodeFault(start, unit, d);
+        if (startFault != NodeFault::None)
+            problems.append(
+                {i, BlockProblem::Start, nodeMessage(startFault, true, i, start.positionText)});
+        // The end of a block is the start of the next: said once, by the last block only.
+        const NodeFault endFault = nodeFault(end, unit, d);
+        if (i == count - 1 && endFault != NodeFault::None)
+            problems.append(
+                {i, BlockProblem::End, nodeMessage(endFault, false, i, end.positionText)});
+        if (startFault == NodeFault::None && endFault == NodeFault::None &&
+            start.startEv == end.startEv)
+            problems.append({i, BlockProblem::End,
+                             tr("Block %1: start and end are the same (%2).")
+                                 .arg(i + 1)
+                                 .arg(start.positionText)});
+
+        bool ok = false;
+        const int points = start.pointsText.toInt(&ok, 10);
+        if (!ok || points < 1 || points > maxPoints)
+            problems.append({i, BlockProblem::Points,
+                             tr("Block %1: points \"%2\" must be a whole number from 1 to %3.")
+                                 .arg(i + 1)
+                                 .arg(start.pointsText)
+                                 .arg(maxPoints)});
+
+        // A part of the times text is said once, at the first block that takes it.
+        if (i < parts.size()) {
+            const QString part = parts.at(i);
+            const double t = part.toDouble(&ok);
+            if (part.isEmpty())
+                problems.append({i, BlockProblem::Time,
+                                 tr("Block %1: no measurement time is given.").arg(i + 1)});
+            else if (!ok || !(t > 0) || t > maxSeconds)
+                problems.append({i, BlockProblem::Time,
+                                 tr("Block %1: time \"%2\" must be a number of seconds above 0 "
+                                    "and at most %3.")
+                                     .arg(i + 1)
+                                     .arg(part)
+                                     .arg(maxSeconds)});
+        }
+    }
+    return problems;
+}
+
+} // namespace LineRules
