@@ -26,6 +26,16 @@
     </message>
 </context>
 <context>
+    <name>Csv</name>
+    <message numerus="yes">
+        <source>%1: %n empty records skipped.</source>
+        <translation>
+            <numerusform>%1: %n empty record skipped.</numerusform>
+            <numerusform>%1: %n empty records skipped.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>PreRunReport</name>
     <message numerus="yes">
         <source>Pre-run report of %n lines, for a start from the first line.</source>
