@@ -168,6 +168,8 @@ void Exec::start(Exec::ResumeMode mode, QList<ScheduleEdit *> ss)
         break;
     }
     m_running = true;
+    m_endReason.clear();
+    m_failedLines.clear();
     m_lineList.clear();
     for (ScheduleEdit *line : ss)
         m_lineList.append(line);
@@ -187,8 +189,63 @@ void Exec::stop(bool ok)
     m_timer->stop();
     send(QStringLiteral("Stop"));
     send(QStringLiteral("SetTolvane 0"));
+    // A request for the run that has just ended is not one for the next run.
+    setStopAfterLine(false);
     emit currentStage(stageName(notInExecStage));
     emit finished(ok);
+}
+
+bool Exec::setResumeLine(int idx)
+{
+    if (m_running || idx < 0)
+        return false;
+    m_lineIndex = idx;
+    m_stage = 0;
+    return true;
+}
+
+void Exec::setStopAfterLine(bool f)
+{
+    if (f == m_stopAfterLine)
+        return;
+    m_stopAfterLine = f;
+    emit stopAfterLineChanged(f);
+}
+
+void Exec::failLine(const QString &reason)
+{
+    if (!m_running)
+        return;
+    const int idx = m_lineIndex;
+    emit lineFailed(idx, reason);
+    if (m_failurePolicy == LineFailurePolicy::StopRun || !m_running) {
+        stop(false);
+        return;
+    }
+    m_timer->stop();
+    m_failedLines.append(idx);
+    emit log(tr("Line %1 failed: %2; the run goes on with the next line.")
+                 .arg(QString::number(idx + 1), reason.trimmed()),
+             QColor(Qt::red));
+    // Whatever the node still does for the line is ended; its pending events would otherwise
+    // hold the next line.
+    send(QStringLiteral("Stop"));
+    m_ctrl->setFlag(ExecCtrl::InXAFSMeas, false);
+    m_ctrl->setFlag(ExecCtrl::DarkMeasuring, false);
+    m_ctrl->setFlag(ExecCtrl::BusyAskingBlockNum, false);
+    m_ctrl->setFlag(ExecCtrl::MainThMoving, false);
+    m_ctrl->setFlag(ExecCtrl::SHolderMoving, false);
+    // Past its moves the beamline stands as the failed line set it up; before them nothing is
+    // known, and the next line raises every prompt and makes both moves.
+    m_last = m_stage >= 3 ? m_current : SetupState();
+    m_lineIndex += 1;
+    if (m_stopAfterLine) {
+        m_endReason =
+            tr("The run ended after line %1, as asked (Stop After This Line).").arg(idx + 1);
+        stop(true);
+        return;
+    }
+    emit execNext();
 }
 
 void Exec::showExecStat(bool f)
@@ -212,6 +269,15 @@ void Exec::startOneSchedule()
     if (m_lineIndex >= m_lineList.size()) {
         stop(true);
         return;
+    }
+    if (m_lineGate) {
+        const QString why = m_lineGate(m_lineIndex);
+        if (!why.isEmpty()) {
+            m_endReason = why;
+            emit lineNotStarted(m_lineIndex, why);
+            stop(true);
+            return;
+        }
     }
     emit executing(m_lineIndex);
     m_ctrl->setFlag(ExecCtrl::ErrStartingXafsMeas, false);
@@ -283,6 +349,12 @@ void Exec::ticExec()
     case 9:
         m_last = m_current;
         m_lineIndex += 1;
+        if (m_stopAfterLine) {
+            m_endReason = tr("The run ended after line %1, as asked (Stop After This Line).")
+                              .arg(m_lineIndex);
+            stop(true);
+            break;
+        }
         emit execNext();
         break;
     default:
@@ -381,13 +453,16 @@ bool Exec::stageBlocks(ScheduleEdit *line)
     case 1:
         // Running on with the blocks the line held before would measure the wrong scan.
         if (!line->loadBlockDefFile()) {
-            const QString msg = tr("Can't read the block-definition file \"%1\" of line %2 "
-                                   "(%3); the run is stopped.")
-                                    .arg(lineText(line, "BlockDefFile"),
-                                         QString::number(m_lineIndex + 1), line->blockFileError());
+            const QString msg =
+                (m_failurePolicy == LineFailurePolicy::SkipLine
+                     ? tr("Can't read the block-definition file \"%1\" of line %2 (%3).")
+                     : tr("Can't read the block-definition file \"%1\" of line %2 "
+                          "(%3); the run is stopped."))
+                    .arg(lineText(line, "BlockDefFile"), QString::number(m_lineIndex + 1),
+                         line->blockFileError());
             m_ctrl->setErrMsg(msg);
             emit log(msg, QColor(Qt::red));
-            stop(false);
+            failLine(msg);
             return false;
         }
         Q_FALLTHROUGH();
@@ -567,7 +642,7 @@ void Exec::setErrStartingXAFSMeas(bool f, const QString &msg)
     m_ctrl->setErrMsg(msg);
     if (f) {
         m_ctrl->setFlag(ExecCtrl::InXAFSMeas, false);
-        stop(false);
+        failLine(msg);
     }
 }
 

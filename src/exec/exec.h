@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 Q_DECLARE_LOGGING_CATEGORY(lcExec)
 
 class QTimer;
@@ -35,6 +37,14 @@ public:
     // Size of a line's block sets: the most blocks a node may report for a standard set.
     static constexpr int maxBlockNum = 10;
 
+    // What a line that fails on its own account does to the run: end it, or let the run go
+    // on with the next checked line.
+    enum class LineFailurePolicy { StopRun, SkipLine };
+
+    // Asked before each line is started; a non-empty answer is why it must not start, and the
+    // run then ends there as a finished run.
+    using LineGate = std::function<QString(int lineIndex)>;
+
     explicit Exec(QObject *parent = nullptr);
     ~Exec() override;
 
@@ -48,6 +58,17 @@ public:
     int blockNum() const { return m_blockNum; }
     int prompterCount() const { return m_prompterCount; }
     QString stageName(int stage) const;
+
+    void setLineFailurePolicy(LineFailurePolicy p) { m_failurePolicy = p; }
+    LineFailurePolicy lineFailurePolicy() const { return m_failurePolicy; }
+    bool stopAfterLineRequested() const { return m_stopAfterLine; }
+    void setLineGate(LineGate gate) { m_lineGate = std::move(gate); }
+    // Why the last run ended, when it ended early as a finished run; empty otherwise.
+    QString endReason() const { return m_endReason; }
+    // Lines the current (or last) run gave up on under the skip policy, by position.
+    const QList<int> &failedLines() const { return m_failedLines; }
+    // The line a Resume "This(here)" starts from; only while no run is in progress.
+    bool setResumeLine(int idx);
 
 public slots:
     void setup(Orvel *s, const QString &targetCh);
@@ -69,6 +90,14 @@ public slots:
     void setErrRemote(bool f, const QString &msg);
     void setErrSHolderMove(bool f, const QString &msg);
 
+    // The running line failed on its own account (the node refused to start it, its blocks
+    // could not be read, it never ended in time): by the policy the run ends with
+    // finished(false), or the next checked line follows.
+    void failLine(const QString &reason);
+    // The running line finishes normally, then the run ends as a finished run; false
+    // withdraws the request.
+    void setStopAfterLine(bool f);
+
     void noticedPromptOk(PromptType pType);
     void noticedPrompterStat(int count);
 
@@ -80,6 +109,10 @@ signals:
     void log(const QString &msg, const QColor &color);
     void currentStage(const QString &stage);
     void sendCmd(const QString &fromCh, const QString &to, const QString &cmd);
+    // Emitted before anything else happens to the run because of the failure.
+    void lineFailed(int step, const QString &reason);
+    void lineNotStarted(int step, const QString &reason);
+    void stopAfterLineChanged(bool f);
 
 private slots:
     void startOneSchedule();
@@ -122,4 +155,10 @@ private:
 
     SetupState m_last;    // the line executed before the current one in this run
     SetupState m_current; // the current line, filled as its stages send it
+
+    LineFailurePolicy m_failurePolicy = LineFailurePolicy::StopRun;
+    bool m_stopAfterLine = false;
+    LineGate m_lineGate;
+    QString m_endReason;
+    QList<int> m_failedLines;
 };

@@ -102,11 +102,13 @@ QString Autosave::takeOverPrevious()
                     .arg(m_base)
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd-hhmmss"))));
             qCDebug(lcAutosave) << "cannot move" << kept << "to" << previous;
+            m_previousSession = kept;
             return describe(kept);
         }
     }
     if (!QFileInfo::exists(previous))
         return QString();
+    m_previousSession = previous;
     return describe(previous);
 }
 

@@ -41,6 +41,9 @@ public:
     // At start-up: moves the last session's autosave out of this session's way and says when
     // it was written, where, and how to load it. Empty when there is none.
     QString takeOverPrevious();
+    // The file that holds the last session's autosave after takeOverPrevious(); empty when
+    // there is none.
+    QString previousSessionFile() const { return m_previousSession; }
 
     // Writes csvText unless it equals what was written last. True when it wrote.
     bool save(const QString &csvText);
@@ -58,5 +61,6 @@ private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     QString m_last;
+    QString m_previousSession;
     bool m_failed = false; // report a failing disk once, not after every edit
 };

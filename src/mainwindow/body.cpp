@@ -7,6 +7,7 @@
 #include "mainwindow/bodyform.h"
 #include "mainwindow/notifier.h"
 #include "mainwindow/runassistant.h"
+#include "mainwindow/unattendedrun.h"
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
@@ -137,6 +138,8 @@ Body::Body(QWidget *parent)
 
     assistant = new RunAssistant(this);
     connect(assistant, &RunAssistant::settled, this, &Body::noticedScheduleSettled);
+    connect(&exec, &Exec::lineFailed, this, &Body::noticedLineFailed);
+    unattendedRun = new UnattendedRun(this);
 
     runNotifier = new Notifier(this);
     runNotifier->watch(this);
@@ -156,6 +159,8 @@ Body::Body(QWidget *parent)
 
 Body::~Body()
 {
+    delete unattendedRun;
+    unattendedRun = nullptr;
     delete runNotifier;
     runNotifier = nullptr;
     delete assistant;
@@ -745,13 +750,36 @@ void Body::prepareRun()
     exec.setBusyAskingBlockNum(false);
 }
 
-void Body::startRun(Exec::ResumeMode mode)
+bool Body::startRun(Exec::ResumeMode mode)
 {
     if (!checkBeforeRun())
-        return;
+        return false;
     prepareRun();
     ui->Go->setStyleSheet(goRunningStyle);
     emit startExec(mode, ss);
+    return true;
+}
+
+void Body::loadScheduleFrom(const QString &fname)
+{
+    saving = false;
+    scheduleFileSelected(fname);
+}
+
+bool Body::selectResumeLine(int idx)
+{
+    if (idx < 0 || idx >= ss.size() || !exec.setResumeLine(idx))
+        return false;
+    ui->ResumeFromHere->setChecked(true);
+    ui->CurrentNo->setText(QString::number(idx + 1));
+    ui->MainScroll->ensureWidgetVisible(ss.at(idx), 50, 50);
+    return true;
+}
+
+void Body::noticedLineFailed(int idx)
+{
+    if (idx >= 0 && idx < ss.size())
+        setStyleSheetIfChanged(ss.at(idx), lineFailedStyle);
 }
 
 void Body::startMeas()
@@ -783,17 +811,21 @@ void Body::stopMeas()
 void Body::noticedExecFinished(bool ok)
 {
     const int n = ui->CurrentNo->text().toInt();
+    // A line given up under the skip policy stays failed, even when the run then ends well.
+    const bool wentWell = ok && !operatorStopping && !exec.failedLines().contains(n - 1);
     if (n >= 1 && n <= ss.size())
-        setStyleSheetIfChanged(ss.at(n - 1),
-                               ok && !operatorStopping ? lineFinishedStyle : lineFailedStyle);
+        setStyleSheetIfChanged(ss.at(n - 1), wentWell ? lineFinishedStyle : lineFailedStyle);
     ui->CurrentNo->setText(QStringLiteral("-"));
 }
 
 void Body::noticedExecuting(int idx)
 {
     ui->CurrentNo->setText(idx < 0 ? QStringLiteral("-") : QString::number(idx + 1));
+    const QList<int> &failed = exec.failedLines();
     for (int i = 0; i < ss.size(); ++i)
-        setStyleSheetIfChanged(ss.at(i), i == idx ? lineRunningStyle : QString());
+        setStyleSheetIfChanged(ss.at(i), i == idx             ? lineRunningStyle
+                                         : failed.contains(i) ? lineFailedStyle
+                                                              : QString());
     if (idx >= 0 && idx < ss.size())
         ui->MainScroll->ensureWidgetVisible(ss.at(idx), 50, 50);
 }

@@ -24,6 +24,7 @@ class Orvel;
 class QGridLayout;
 class RunAssistant;
 class ScheduleEdit;
+class UnattendedRun;
 
 // The main window. It owns the schedule, the cut buffer, the CSV reader/writer, the executor
 // with its status panel, the prompt window, the log window and the relay client, and makes
@@ -52,12 +53,21 @@ public:
     Notifier *notifications() const { return runNotifier; }
     // Estimates, progress, pre-run report, run journal and autosave.
     RunAssistant *runAssistant() const { return assistant; }
+    // Failure policy, stop after a line, finish-by time, reconnection and crash recovery.
+    UnattendedRun *unattended() const { return unattendedRun; }
     // True while the operator's Stop is being carried out (the executor reports it as a
     // normal end).
     bool stoppedByOperator() const { return operatorStopping; }
 
     // The run check: the first reason that forbids a start, shown in the status panel.
     bool checkBeforeRun();
+    // As Start and Resume do: the run check, the preparation, then the executor; false when
+    // the check refused it.
+    bool startRun(Exec::ResumeMode mode);
+    // As the Load button does with the file chosen in the dialog.
+    void loadScheduleFrom(const QString &fname);
+    // Line idx (0-based) becomes the one Resume "This(here)" measures again.
+    bool selectResumeLine(int idx);
 
     // Opens the log window (as "Show Log" does) and brings it to the front.
     void showLogWindow();
@@ -133,11 +143,11 @@ private:
     int senderIndex() const;
     void insertFromCutBuffer(int offset);
     void prepareRun();
-    void startRun(Exec::ResumeMode mode);
     bool failBeforeRun(const QString &msg, const QString &detail = QString());
     QString invalidLinesText(int first) const;
     QString scheduleText();
     void noticedScheduleSettled(const QString &csvText);
+    void noticedLineFailed(int idx);
     void logLine(const QString &msg, const QColor &c);
 
     BodyForm *ui = nullptr;
@@ -165,4 +175,5 @@ private:
     QString refusedSchedule;
     Notifier *runNotifier = nullptr;
     RunAssistant *assistant = nullptr;
+    UnattendedRun *unattendedRun = nullptr;
 };

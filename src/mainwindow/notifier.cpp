@@ -81,6 +81,7 @@ void Notifier::watch(Body *body)
     });
     // The operator's Stop reaches us as a normal end while the window still knows of it.
     connect(exec, &Exec::finished, this, [this, body](bool ok) {
+        m_endReason = body->executor()->endReason();
         runEnded(ok, body->stoppedByOperator(), body->executor()->ctrl()->errMsg());
     });
     connect(body, &Body::setErrStartingXAFSMeas, this, [this](bool f, const QString &msg) {
@@ -226,7 +227,8 @@ void Notifier::dispatchEnd()
     Event e = m_end;
     switch (e.outcome) {
     case Outcome::Finished:
-        e.message = tr("The schedule has finished.");
+        // A run that ended early on purpose (finish-by time, stop after a line) says why.
+        e.message = m_endReason.isEmpty() ? tr("The schedule has finished.") : m_endReason;
         break;
     case Outcome::Stopped:
         e.message = tr("The run was stopped by the operator.");
@@ -238,6 +240,7 @@ void Notifier::dispatchEnd()
         break;
     }
     m_noted.clear();
+    m_endReason.clear();
     notify(e);
 }
 

@@ -98,5 +98,6 @@ private:
     Event m_end;
     QString m_panelMessage;
     QString m_noted;
+    QString m_endReason;
     QList<QProcess *> m_processes;
 };

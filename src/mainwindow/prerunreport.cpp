@@ -138,7 +138,8 @@ QList<PreRunReport::Line> PreRunReport::analyse(const QList<ScheduleEdit *> &lin
     return report;
 }
 
-QString PreRunReport::render(const QList<Line> &report, const QDateTime &now)
+QString PreRunReport::render(const QList<Line> &report, const QDateTime &now,
+                             const QDateTime &deadline)
 {
     QStringList out;
     double total = 0;
@@ -161,6 +162,20 @@ QString PreRunReport::render(const QList<Line> &report, const QDateTime &now)
                   withErrors);
     out << QString();
 
+    // The run ends at the first line that would end after the deadline.
+    double elapsed = 0;
+    bool cutOff = false;
+    QList<int> leftOut;
+    for (const Line &r : report) {
+        if (!r.runs || !deadline.isValid())
+            continue;
+        elapsed += r.seconds;
+        if (cutOff || now.addMSecs(qint64(std::llround(qMin(elapsed, 1e9) * 1000))) > deadline) {
+            cutOff = true;
+            leftOut << r.number;
+        }
+    }
+
     for (const Line &r : report) {
         out << (r.runs ? tr("Line %1:").arg(r.number)
                        : tr("Line %1: not run (Exec unchecked)").arg(r.number));
@@ -181,12 +196,22 @@ QString PreRunReport::render(const QList<Line> &report, const QDateTime &now)
                        .arg(numbers(r.unreachableBlocks));
         if (r.runs)
             out << tr("  estimated time: %1").arg(RunEstimate::duration(r.seconds));
+        if (leftOut.contains(r.number))
+            out << tr("  not started: it would end after the finish-by time");
     }
     out << QString();
     const QDateTime finish = now.addMSecs(qint64(std::llround(qMin(total, 1e9) * 1000)));
     out << tr("Estimated total: %1; started now, it would end at about %2.")
                .arg(RunEstimate::duration(total),
                     finish.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    if (deadline.isValid()) {
+        out << (leftOut.isEmpty()
+                    ? tr("Finish by %1: every line would start.")
+                          .arg(deadline.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                    : tr("Finish by %1: lines %2 would not be started.")
+                          .arg(deadline.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                               numbers(leftOut)));
+    }
     return out.join(QLatin1Char('\n'));
 }
 
@@ -195,10 +220,10 @@ QString PreRunReport::text() const
     return m_text->toPlainText();
 }
 
-void PreRunReport::showReport(const QList<ScheduleEdit *> &lines)
+void PreRunReport::showReport(const QList<ScheduleEdit *> &lines, const QDateTime &deadline)
 {
-    m_text->setPlainText(
-        render(analyse(lines, RunEstimate::Overheads::fromConfig()), QDateTime::currentDateTime()));
+    m_text->setPlainText(render(analyse(lines, RunEstimate::Overheads::fromConfig()),
+                                QDateTime::currentDateTime(), deadline));
     show();
     raise();
 }

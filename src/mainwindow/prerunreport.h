@@ -40,12 +40,14 @@ public:
     // The errors and warnings are those of the lines' last check.
     static QList<Line> analyse(const QList<ScheduleEdit *> &lines,
                                const RunEstimate::Overheads &overheads);
-    static QString render(const QList<Line> &report, const QDateTime &now);
+    // With a valid deadline, the lines a run started now would leave unstarted are named.
+    static QString render(const QList<Line> &report, const QDateTime &now,
+                          const QDateTime &deadline = QDateTime());
 
     QString text() const;
 
 public slots:
-    void showReport(const QList<ScheduleEdit *> &lines);
+    void showReport(const QList<ScheduleEdit *> &lines, const QDateTime &deadline = QDateTime());
 
 private:
     QTextEdit *m_text = nullptr;

@@ -6,6 +6,7 @@
 #include "log/logarea.h"
 #include "mainwindow/body.h"
 #include "mainwindow/prerunreport.h"
+#include "mainwindow/unattendedrun.h"
 #include "schedule/scheduleedit.h"
 
 #include <QApplication>
@@ -56,6 +57,9 @@ RunAssistant::RunAssistant(Body *body)
     Exec *exec = body->executor();
     connect(exec, &Exec::executing, this, &RunAssistant::noticedExecuting);
     connect(exec, &Exec::finished, this, &RunAssistant::noticedExecFinished);
+    connect(exec, &Exec::lineFailed, this, &RunAssistant::noticedLineFailed);
+    connect(exec, &Exec::lineNotStarted, this, &RunAssistant::noticedLineNotStarted);
+    m_journal.setAutosavePath(m_autosave.filePath());
     // After the window's own summary in the log.
     if (auto *check = body->findChild<QPushButton *>(QStringLiteral("Check")))
         connect(check, &QPushButton::clicked, this, &RunAssistant::showReport);
@@ -183,13 +187,62 @@ QString RunAssistant::journalDirectory() const
     return QFileInfo(name->text()).absolutePath();
 }
 
-void RunAssistant::noticedExecuting(int idx)
+void RunAssistant::closeFinishedLine(const QDateTime &now)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    // The executor moves on only after the line before has ended well.
+    // The executor moves on only after the line before has ended well (or was given up, which
+    // closed it already).
     if (m_journal.isLineOpen())
         m_journal.lineEnded(RunJournal::Outcome::Finished, QString(), now);
     m_progress.lineEnded(now, true);
+}
+
+double RunAssistant::lineEstimate(int idx) const
+{
+    if (m_progress.active())
+        return m_progress.estimate(idx);
+    return RunEstimate::lineSeconds(m_body->schedule(), m_overheads, qMax(idx, 0)).value(idx);
+}
+
+QString RunAssistant::finishByVeto(int idx, const QDateTime &deadline, const QDateTime &now)
+{
+    if (!deadline.isValid())
+        return QString();
+    // The line that has just ended teaches the correction before the next one is judged.
+    closeFinishedLine(now);
+    const double ratio = m_progress.active() ? m_progress.ratio() : 1.0;
+    const double seconds = lineEstimate(idx) * ratio;
+    const QDateTime end = now.addMSecs(qint64(qMin(seconds, 1e9) * 1000));
+    if (end <= deadline)
+        return QString();
+    return tr("Line %1 was not started: its estimated end at %2 lies after the finish-by time "
+              "%3.")
+        .arg(QString::number(idx + 1), end.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+             deadline.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void RunAssistant::noticedLineFailed(int idx, const QString &reason)
+{
+    Q_UNUSED(idx);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (m_journal.isLineOpen())
+        m_journal.lineEnded(RunJournal::Outcome::Failed, reason, now);
+    m_progress.lineEnded(now, false);
+    updateRunBar();
+}
+
+void RunAssistant::noticedLineNotStarted(int idx, const QString &reason)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    closeFinishedLine(now);
+    m_journal.setDirectory(journalDirectory());
+    m_journal.lineNotStarted(idx, m_body->schedule().value(idx), reason, now);
+    logLine(reason, Qt::red);
+}
+
+void RunAssistant::noticedExecuting(int idx)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    closeFinishedLine(now);
 
     const QList<ScheduleEdit *> &lines = m_body->schedule();
     if (!m_progress.active()) {
@@ -236,6 +289,8 @@ void RunAssistant::noticedExecFinished(bool ok)
     } else if (!ok) {
         outcome = RunJournal::Outcome::Failed;
         message = failureMessage();
+    } else {
+        message = m_body->executor()->endReason();
     }
     if (m_journal.isLineOpen())
         m_journal.lineEnded(outcome, message, now);
@@ -255,5 +310,7 @@ PreRunReport *RunAssistant::report()
 
 void RunAssistant::showReport()
 {
-    report()->showReport(m_body->schedule());
+    const UnattendedRun *unattended = m_body->unattended();
+    report()->showReport(m_body->schedule(),
+                         unattended ? unattended->options()->deadline() : QDateTime());
 }

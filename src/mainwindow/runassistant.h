@@ -41,6 +41,13 @@ public:
     QLabel *estimateLabel() const { return m_label; }
     double totalSeconds() const { return m_total; }
     QString journalDirectory() const;
+    // Estimated seconds of line idx in the run in progress (before any correction), else in a
+    // run that would start at it.
+    double lineEstimate(int idx) const;
+    // Why line idx must not start when the run must end by deadline: its estimated end, from
+    // now and corrected by the lines measured so far, lies after it. Empty when it may start.
+    QString finishByVeto(int idx, const QDateTime &deadline,
+                         const QDateTime &now = QDateTime::currentDateTime());
 
 signals:
     // The schedule's text after a pause in the edits (or at a forced settle).
@@ -59,10 +66,13 @@ protected:
 private slots:
     void noticedExecuting(int idx);
     void noticedExecFinished(bool ok);
+    void noticedLineFailed(int idx, const QString &reason);
+    void noticedLineNotStarted(int idx, const QString &reason);
     void updateRunBar();
 
 private:
     void updateEstimates();
+    void closeFinishedLine(const QDateTime &now);
     QString failureMessage() const;
     void logLine(const QString &msg, const QColor &c);
 

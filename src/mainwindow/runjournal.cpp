@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -32,6 +33,8 @@ QString outcomeText(RunJournal::Outcome o)
         return QStringLiteral("failed");
     case RunJournal::Outcome::Stopped:
         return QStringLiteral("stopped by the operator");
+    case RunJournal::Outcome::NotStarted:
+        return QStringLiteral("not started");
     }
     return QString();
 }
@@ -65,9 +68,8 @@ QString RunJournal::header()
                 QStringLiteral("outcome"), QStringLiteral("message")});
 }
 
-void RunJournal::lineStarted(int idx, const ScheduleEdit *line, const QDateTime &t)
+void RunJournal::takeLine(int idx, const ScheduleEdit *line, const QDateTime &t)
 {
-    m_open = true;
     m_start = t;
     m_line = idx + 1;
     m_holder = line ? text(line, "HolderNo") : QString();
@@ -80,19 +82,47 @@ void RunJournal::lineStarted(int idx, const ScheduleEdit *line, const QDateTime 
     m_dataFile = line ? text(line, "DataFile") : QString();
 }
 
+void RunJournal::lineStarted(int idx, const ScheduleEdit *line, const QDateTime &t)
+{
+    m_open = true;
+    takeLine(idx, line, t);
+    m_openLineDir = m_dir;
+    writeOpenLine();
+}
+
 bool RunJournal::lineEnded(Outcome outcome, const QString &message, const QDateTime &t)
 {
     if (!m_open)
         return false;
     m_open = false;
+    removeOpenLine();
 
     // One record is one line of the file, whatever the message holds.
-    QString msg = message;
+    QString msg = message.isEmpty() ? m_note : message;
+    m_note.clear();
     msg.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
-    const QString record =
+    return writeRow(
         row({m_start.toString(timeFormat), t.toString(timeFormat), QString::number(m_line),
-             m_holder, m_sample, m_edge, m_dataFile, outcomeText(outcome), msg});
+             m_holder, m_sample, m_edge, m_dataFile, outcomeText(outcome), msg}),
+        t);
+}
 
+bool RunJournal::lineNotStarted(int idx, const ScheduleEdit *line, const QString &reason,
+                                const QDateTime &t)
+{
+    if (m_open)
+        lineEnded(Outcome::Finished, QString(), t);
+    takeLine(idx, line, t);
+    m_note.clear();
+    QString msg = reason;
+    msg.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+    return writeRow(row({QString(), t.toString(timeFormat), QString::number(m_line), m_holder,
+                         m_sample, m_edge, m_dataFile, outcomeText(Outcome::NotStarted), msg}),
+                    t);
+}
+
+bool RunJournal::writeRow(const QString &record, const QDateTime &t)
+{
     const QString path = filePath(t.date());
     QFile file(path);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()) ||
@@ -113,4 +143,60 @@ bool RunJournal::lineEnded(Outcome outcome, const QString &message, const QDateT
     }
     file.close();
     return true;
+}
+
+// "key = value" lines; the values are this program's own and hold no line end.
+void RunJournal::writeOpenLine() const
+{
+    const QDir dir(m_openLineDir);
+    if (!QDir().mkpath(dir.absolutePath()))
+        return;
+    QSaveFile file(dir.filePath(openLineFileName()));
+    QString dataFile = m_dataFile;
+    dataFile.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+    const QString content =
+        QStringLiteral("line = %1\nstarted = %2\ndata file = %3\n"
+                       "autosave = %4\n")
+            .arg(QString::number(m_line), m_start.toString(Qt::ISODate), dataFile, m_autosave);
+    const QByteArray bytes = content.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() ||
+        !file.commit())
+        qCDebug(lcJournal) << "Can't write" << file.fileName() << file.errorString();
+}
+
+void RunJournal::removeOpenLine() const
+{
+    if (!m_openLineDir.isNull())
+        QFile::remove(QDir(m_openLineDir).filePath(openLineFileName()));
+}
+
+std::optional<RunJournal::OpenLine> RunJournal::takeOpenLine(const QString &dir)
+{
+    const QString path = QDir(dir).filePath(openLineFileName());
+    QFile file(path);
+    if (!file.exists() || !QFileInfo(path).isFile() || file.size() > 64 * 1024 ||
+        !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    OpenLine open;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    file.close();
+    QFile::remove(path);
+    for (const QString &l : lines) {
+        const qsizetype eq = l.indexOf(QLatin1String(" = "));
+        if (eq < 0)
+            continue;
+        const QString key = l.left(eq);
+        const QString value = l.mid(eq + 3);
+        if (key == QLatin1String("line"))
+            open.line = value.toInt();
+        else if (key == QLatin1String("started"))
+            open.started = QDateTime::fromString(value, Qt::ISODate);
+        else if (key == QLatin1String("data file"))
+            open.dataFile = value;
+        else if (key == QLatin1String("autosave"))
+            open.autosave = value;
+    }
+    if (open.line < 1)
+        return std::nullopt;
+    return open;
 }

@@ -24,10 +24,9 @@ public:
     double ratio() const;
     int learnedFrom() const { return m_learned; }
     double remainingSeconds(const QDateTime &now) const;
-
-private:
     double estimate(int idx) const { return m_estimates.value(idx, 0.0); }
 
+private:
     bool m_active = false;
     QList<double> m_estimates;
     QList<int> m_toRun;

@@ -49,8 +49,28 @@ Orvel::Orvel(QWidget *parent)
     connect(socket, &QTcpSocket::connected, this, &Orvel::connectedToOrvel);
     connect(socket, &QTcpSocket::disconnected, this, &Orvel::disconnectedFromOrvel);
     connect(socket, &QTcpSocket::readyRead, this, &Orvel::receive);
-    connect(socket, &QTcpSocket::errorOccurred, this,
-            [this] { qCDebug(lcRelay) << "relay socket:" << socket->errorString(); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        qCDebug(lcRelay) << "relay socket:" << socket->errorString();
+        if (status->state() == ConnectStat::Connected || m_attemptFailed)
+            return;
+        switch (e) {
+        case QAbstractSocket::ConnectionRefusedError:
+            connectionFailed(tr("connection refused"));
+            break;
+        case QAbstractSocket::SocketTimeoutError:
+            connectionFailed(tr("timed out"));
+            break;
+        case QAbstractSocket::HostNotFoundError:
+            connectionFailed(tr("host not found"));
+            break;
+        case QAbstractSocket::RemoteHostClosedError:
+            connectionFailed(tr("closed by the relay before the login was accepted"));
+            break;
+        default:
+            connectionFailed(socket->errorString());
+            break;
+        }
+    });
 
     connect(hostLE, &QLineEdit::editingFinished, this, &Orvel::newHost);
     connect(portLE, &QLineEdit::editingFinished, this, &Orvel::newPort);
@@ -222,12 +242,15 @@ bool Orvel::isConnected() const
 void Orvel::connectToOrvel()
 {
     if (isConnected()) {
+        m_closedOnRequest = true;
         socket->close();
         return;
     }
     // Already on the way: the challenge or the acceptance is still to come.
     if (socket->state() != QAbstractSocket::UnconnectedState)
         return;
+    m_closedOnRequest = false;
+    m_attemptFailed = false;
     socket->connectToHost(hostLE->text(), quint16(portLE->text().toInt()), QIODevice::ReadWrite,
                           QAbstractSocket::AnyIPProtocol);
 }
@@ -262,11 +285,14 @@ void Orvel::receive()
             break;
         case ConnectStat::Connecting:
             if (isAccepted(raw)) {
+                m_lastFailure.clear();
                 status->setState(ConnectStat::Connected);
                 emit orvelIsReady();
                 emit log(tr("Connected To Orvel"), Qt::black);
             } else {
                 // Refused: whatever else the server sent is not for us.
+                connectionFailed(
+                    tr("the relay answered the login with [%1]").arg(raw.simplified().left(200)));
                 socket->disconnectFromHost();
                 return;
             }
@@ -446,6 +472,19 @@ void Orvel::recordHistory(const QString &tag, const QString &value)
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
     out.write(QStringLiteral("%1 %2\n").arg(tag, value).toUtf8());
+}
+
+void Orvel::connectionFailed(const QString &reason)
+{
+    m_attemptFailed = true;
+    // A relay that stays away is retried again and again; its reason is worth one line.
+    if (reason != m_lastFailure) {
+        m_lastFailure = reason;
+        emit log(
+            tr("Can't connect to Orvel at %1:%2: %3").arg(hostLE->text(), portLE->text(), reason),
+            Qt::red);
+    }
+    emit connectFailed(reason);
 }
 
 void Orvel::newHost()

@@ -48,6 +48,8 @@ public:
     bool logSendingMsg() const { return m_logSendingMsg; }
     QColor sentLineColour() const { return m_sentLineColour; }
     const MsgTable &msgTable() const { return m_msgTable; }
+    // The last connection was closed by connectToOrvel() (the operator's Disconnect), not lost.
+    bool closedOnRequest() const { return m_closedOnRequest; }
 
 public slots:
     void connectToOrvel();
@@ -75,6 +77,9 @@ signals:
     void sendingEventToOrvel(const QString &msg);
     void sendingAskToOrvel(const QString &msg);
     void notice(const QString &msg, int timeout = 2000, bool warn = false);
+    // A connection attempt failed before the relay accepted us: refused, timed out, host not
+    // found, or the relay's answer to the login.
+    void connectFailed(const QString &reason);
 
 private slots:
     void connectedToOrvel();
@@ -95,6 +100,7 @@ private:
     QString send(const QString &fromNode, const QString &fromCh, const QString &to,
                  const QString &body);
     void recordHistory(const QString &tag, const QString &value);
+    void connectionFailed(const QString &reason);
 
     QGridLayout *gridLayout = nullptr;
     QLabel *L01 = nullptr;
@@ -119,4 +125,7 @@ private:
     QColor m_sentLineColour{0, 200, 120};
     QList<QWidget *> m_titleLabels;
     MsgTable m_msgTable;
+    bool m_closedOnRequest = false;
+    bool m_attemptFailed = false; // this attempt's failure is reported already
+    QString m_lastFailure;        // logged once, until it changes or a connection succeeds
 };

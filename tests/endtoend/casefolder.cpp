@@ -34,7 +34,14 @@ QStringList CaseFolder::resultKeys()
     return {QStringLiteral("finished"),        QStringLiteral("last-line"),
             QStringLiteral("last-line-style"), QStringLiteral("prompts"),
             QStringLiteral("error-message"),   QStringLiteral("current-no"),
-            QStringLiteral("stage"),           QStringLiteral("data-files")};
+            QStringLiteral("stage"),           QStringLiteral("data-files"),
+            QStringLiteral("failed-lines"),    QStringLiteral("run-journal")};
+}
+
+QStringList CaseFolder::runBarKeys()
+{
+    return {QStringLiteral("skip-failed-lines"), QStringLiteral("stop-after-line"),
+            QStringLiteral("finish-by")};
 }
 
 QStringList CaseFolder::findCases(const QString &dir)
@@ -97,6 +104,7 @@ bool CaseFolder::load(const QString &dir)
     m_unchecked.clear();
     m_simArgs.clear();
     m_result.clear();
+    m_runBar.clear();
     if (!info.isDir())
         return fail(QStringLiteral("%1 is not a folder").arg(m_dir));
 
@@ -134,9 +142,16 @@ bool CaseFolder::load(const QString &dir)
                 QStringLiteral("kandor-sim.args: %1 is set by the test itself").arg(option));
     }
 
-    if (!readText(QStringLiteral("expected-result"), false, text))
+    return readPairs(QStringLiteral("expected-result"), resultKeys(), m_result) &&
+           readPairs(QStringLiteral("run-bar"), runBarKeys(), m_runBar);
+}
+
+bool CaseFolder::readPairs(const QString &file, const QStringList &keys,
+                           QList<QPair<QString, QString>> &pairs)
+{
+    QString text;
+    if (!readText(file, false, text))
         return false;
-    const QStringList keys = resultKeys();
     const QStringList lines = splitLines(text);
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
@@ -144,13 +159,14 @@ bool CaseFolder::load(const QString &dir)
             continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
-            return fail(QStringLiteral("expected-result line %1: no \"key = value\"").arg(i + 1));
+            return fail(QStringLiteral("%1 line %2: no \"key = value\"").arg(file).arg(i + 1));
         const QString key = line.left(eq).trimmed();
         if (!keys.contains(key))
-            return fail(QStringLiteral("expected-result line %1: unknown key [%2]; known: %3")
+            return fail(QStringLiteral("%1 line %2: unknown key [%3]; known: %4")
+                            .arg(file)
                             .arg(i + 1)
                             .arg(key, keys.join(QStringLiteral(", "))));
-        m_result.append({key, line.mid(eq + 1).trimmed()});
+        pairs.append({key, line.mid(eq + 1).trimmed()});
     }
     return true;
 }

@@ -23,10 +23,14 @@ public:
     const QStringList &simArgs() const { return m_simArgs; }
     // key = value pairs in file order.
     const QList<QPair<QString, QString>> &expectedResult() const { return m_result; }
+    // What the run bar is set to before "Start" (file run-bar): key = value pairs.
+    const QList<QPair<QString, QString>> &runBar() const { return m_runBar; }
     QString errorString() const { return m_error; }
 
     // The keys an expected-result file may use.
     static QStringList resultKeys();
+    // The keys a run-bar file may use.
+    static QStringList runBarKeys();
 
     // Every sub-folder of dir that holds a config.cfg, sorted by name; dir itself when it
     // holds one.
@@ -39,6 +43,8 @@ public:
 private:
     bool fail(const QString &reason);
     bool readText(const QString &file, bool required, QString &text);
+    bool readPairs(const QString &file, const QStringList &keys,
+                   QList<QPair<QString, QString>> &pairs);
 
     QString m_dir;
     QString m_name;
@@ -46,5 +52,6 @@ private:
     QList<int> m_unchecked;
     QStringList m_simArgs;
     QList<QPair<QString, QString>> m_result;
+    QList<QPair<QString, QString>> m_runBar;
     QString m_error;
 };

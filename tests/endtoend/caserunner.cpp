@@ -4,11 +4,14 @@
 
 #include "core/configfile.h"
 #include "core/optiontables.h"
+#include "core/textutil.h"
 #include "elements/xraydatabase.h"
 #include "exec/execctrl.h"
 #include "exec/prompt.h"
 #include "log/logarea.h"
 #include "mainwindow/body.h"
+#include "mainwindow/runassistant.h"
+#include "mainwindow/runjournal.h"
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
@@ -230,7 +233,11 @@ void CaseRunner::watch(Body &body)
     };
     connect(body.relay(), &Orvel::sendingAskToOrvel, this, count);
     connect(body.relay(), &Orvel::sendingAnsToOrvel, this, count);
-    connect(body.executor(), &Exec::executing, this, [this](int idx) { m_lastLine = idx; });
+    connect(body.executor(), &Exec::executing, this, [this, &body](int idx) {
+        m_lastLine = idx;
+        if (idx + 1 == m_stopAfterLine)
+            body.findChild<QPushButton *>(QStringLiteral("StopAfterLine"))->click();
+    });
     connect(body.executor(), &Exec::finished, this, [this](bool ok) {
         m_done = true;
         m_finishedOk = ok;
@@ -274,9 +281,43 @@ QString CaseRunner::outcome(const QString &key) const
         auto *edit = m_body ? m_body->findChild<QLineEdit *>(QLatin1String(name)) : nullptr;
         return edit ? edit->text() : QString();
     }
+    if (key == QLatin1String("failed-lines")) {
+        QStringList failed;
+        const QList<ScheduleEdit *> lines = m_body ? m_body->schedule() : QList<ScheduleEdit *>();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i)->styleSheet() == QLatin1String("background-color: rgb(255, 192, 192);"))
+                failed << QString::number(i + 1);
+        }
+        return failed.join(QStringLiteral(", "));
+    }
+    if (key == QLatin1String("run-journal"))
+        return runJournalOutcomes();
     if (key == QLatin1String("data-files"))
         return QString::number(QDir(m_dataDir).entryList(QDir::Files).size());
     return QString();
+}
+
+// "line outcome" of every row of today's run journal, in order.
+QString CaseRunner::runJournalOutcomes() const
+{
+    if (!m_body)
+        return QString();
+    QFile f(m_body->runAssistant()->journal()->filePath(QDate::currentDate()));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("(no run journal)");
+    QStringList rows;
+    const QStringList lines = CaseFolder::splitLines(QString::fromUtf8(f.readAll()));
+    for (int i = 1; i < lines.size(); ++i) {
+        QStringList fields;
+        QString rest = lines.at(i);
+        while (!rest.isEmpty()) {
+            QString field;
+            rest = readCsvItem(rest, field);
+            fields << field;
+        }
+        rows << fields.value(2) + u' ' + fields.value(7);
+    }
+    return rows.join(QStringLiteral(", "));
 }
 
 void CaseRunner::printDiagnostics() const
@@ -365,6 +406,19 @@ CaseRunner::Result CaseRunner::run()
                         .arg(targetName)
                         .arg(readyTimeoutMs / 1000);
     } else {
+        for (const auto &[key, value] : m_case.runBar()) {
+            if (key == QLatin1String("skip-failed-lines"))
+                body.findChild<QCheckBox *>(QStringLiteral("SkipFailedLines"))
+                    ->setChecked(value == QLatin1String("1"));
+            else if (key == QLatin1String("stop-after-line"))
+                m_stopAfterLine = value.toInt();
+            else if (key == QLatin1String("finish-by"))
+                // Seconds from now, typed as the clock time they give.
+                body.findChild<QLineEdit *>(QStringLiteral("FinishBy"))
+                    ->setText(QTime::currentTime()
+                                  .addSecs(value.toInt())
+                                  .toString(QStringLiteral("hh:mm:ss")));
+        }
         body.findChild<QPushButton *>(QStringLiteral("Go"))->click();
         if (!body.executor()->running() && !m_done) {
             problems << QStringLiteral("\"Start\" did not start the run: %1")

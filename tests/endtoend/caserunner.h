@@ -45,6 +45,7 @@ private:
     void acknowledgePrompts();
     QString outcome(const QString &key) const;
     void printDiagnostics() const;
+    QString runJournalOutcomes() const;
     void stopProcess(QProcess &p, const QString &name);
 
     const CaseFolder &m_case;
@@ -63,5 +64,6 @@ private:
     bool m_done = false;
     bool m_finishedOk = false;
     int m_lastLine = -1;
+    int m_stopAfterLine = 0; // "Stop After This Line" is pressed when this line starts
     QStringList m_promptTypes;
 };

@@ -82,6 +82,11 @@ private slots:
     void errorEventsEndRun_data();
     void errorEventsEndRun();
     void remoteErrorKeepsRunning();
+    void skipPolicyGoesOnWithNextLine_data();
+    void skipPolicyGoesOnWithNextLine();
+    void holderErrorStopsWhateverThePolicy();
+    void stopAfterThisLine();
+    void gateLeavesLineUnstarted();
     void flagsSurviveStopAndStart();
     void offersStateToMainWindow();
     void runsOnItsOwnTimer();
@@ -872,6 +877,150 @@ void tst_Exec::remoteErrorKeepsRunning()
     m_exec->setErrRemote(false, QString());
     QVERIFY(!m_exec->flag(ExecCtrl::ErrRemote));
     QVERIFY(m_exec->ctrl()->errRemoteMsg().isEmpty());
+}
+
+void tst_Exec::skipPolicyGoesOnWithNextLine_data()
+{
+    QTest::addColumn<bool>("unreadableFile");
+    QTest::newRow("node cannot start the measurement") << false;
+    QTest::newRow("block-definition file unreadable") << true;
+}
+
+// Under the skip policy a line that fails on its own account is given up: the node is told to
+// stop it, and the next checked line is compared with the line that failed after its moves.
+void tst_Exec::skipPolicyGoesOnWithNextLine()
+{
+    QFETCH(bool, unreadableFile);
+    QTemporaryDir dir;
+    newLine(u"1"_s);
+    ScheduleEdit *second = newLine(u"2"_s);
+    ScheduleEdit *unchecked = newLine(u"7"_s);
+    unchecked->findChild<QCheckBox *>(u"Exec"_s)->setChecked(false);
+    newLine(u"2"_s);
+    if (unreadableFile) {
+        setIndex(second, "BlockDefType", 1);
+        setText(second, "BlockDefFile", dir.filePath(u"missing.prm"_s));
+    }
+    m_exec->setLineFailurePolicy(Exec::LineFailurePolicy::SkipLine);
+    QSignalSpy failed(m_exec.get(), &Exec::lineFailed);
+    startRun();
+    runUntilMeasuring();
+    finishMeasurement();
+    QCOMPARE(m_exec->lineIndex(), 1);
+
+    if (unreadableFile) {
+        for (int i = 0; i < 10 && failed.isEmpty(); ++i) {
+            tick();
+            m_exec->noticedPromptOk(ICGases);
+            m_exec->setMainThIsMoving(false);
+            m_exec->setSHolderIsMoving(false);
+        }
+    } else {
+        runUntilMeasuring();
+        m_exec->setErrStartingXAFSMeas(true, u"no beam"_s);
+    }
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toInt(), 1);
+    QVERIFY(m_exec->running());
+    QVERIFY(m_finished->isEmpty());
+    QCOMPARE(m_exec->failedLines(), QList<int>{1});
+    QVERIFY(!m_exec->flag(ExecCtrl::InXAFSMeas));
+    QVERIFY(!m_exec->flag(ExecCtrl::BusyAskingBlockNum));
+    // The unchecked line is passed over; the fourth line is next.
+    QCOMPARE(m_exec->lineIndex(), 3);
+    QCOMPARE(m_executing->last().at(0).toInt(), 3);
+    QVERIFY(takeSent().contains(u"Stop"_s));
+    QVERIFY(m_exec->ctrl()->errMsg().isEmpty());
+
+    // Same holder and start as the failed line: no move, no prompt.
+    tick();
+    tick();
+    const QStringList sent = takeSent();
+    QVERIFY2(!sent.contains(u"MoveSHolderTo 2"_s), qPrintable(sent.join(u'|')));
+    QVERIFY(!sent.contains(u"SetCurrentEnergy 8.679"_s));
+    QVERIFY(m_prompts->isEmpty());
+    runUntilMeasuring();
+    finishMeasurement();
+    QCOMPARE(m_finished->count(), 1);
+    QCOMPARE(m_finished->at(0).at(0).toBool(), true);
+    QCOMPARE(m_exec->failedLines(), QList<int>{1});
+}
+
+// A holder that did not move makes every later line wrong: the run ends under either policy.
+void tst_Exec::holderErrorStopsWhateverThePolicy()
+{
+    newLine(u"1"_s);
+    newLine(u"2"_s);
+    m_exec->setLineFailurePolicy(Exec::LineFailurePolicy::SkipLine);
+    QSignalSpy failed(m_exec.get(), &Exec::lineFailed);
+    startRun();
+    tick();
+    m_exec->noticedPromptOk(ICGases);
+    m_exec->noticedPromptOk(HOCMMode);
+    m_exec->noticedPromptOk(MonoMode);
+    tick();
+    QVERIFY(m_exec->flag(ExecCtrl::SHolderMoving));
+    m_exec->setErrSHolderMove(true, u" stuck"_s);
+    QCOMPARE(m_finished->count(), 1);
+    QCOMPARE(m_finished->at(0).at(0).toBool(), false);
+    QVERIFY(failed.isEmpty());
+    QCOMPARE(m_exec->lineIndex(), 0);
+}
+
+void tst_Exec::stopAfterThisLine()
+{
+    newLine(u"1"_s);
+    newLine(u"2"_s);
+    newLine(u"3"_s);
+    QSignalSpy requests(m_exec.get(), &Exec::stopAfterLineChanged);
+    startRun();
+    runUntilMeasuring();
+    // Asked and withdrawn during the first line: the run goes on.
+    m_exec->setStopAfterLine(true);
+    m_exec->setStopAfterLine(false);
+    finishMeasurement();
+    QCOMPARE(m_exec->lineIndex(), 1);
+    QVERIFY(m_exec->running());
+
+    runUntilMeasuring();
+    m_exec->setStopAfterLine(true);
+    QVERIFY(takeSent().isEmpty());
+    finishMeasurement();
+    QCOMPARE(takeSent(), (QStringList{u"Stop"_s, u"SetTolvane 0"_s}));
+    QCOMPARE(m_finished->count(), 1);
+    QCOMPARE(m_finished->at(0).at(0).toBool(), true);
+    QCOMPARE(m_executing->count(), 2);
+    QVERIFY(m_exec->endReason().contains(u"after line 2"_s));
+    // Done with: the request does not carry over, and "This(here)" goes on with line 3.
+    QVERIFY(!m_exec->stopAfterLineRequested());
+    QCOMPARE(requests.count(), 4);
+    QCOMPARE(m_exec->lineIndex(), 2);
+    startRun(Exec::FromHere);
+    QCOMPARE(m_executing->last().at(0).toInt(), 2);
+    QVERIFY(m_exec->endReason().isEmpty());
+}
+
+void tst_Exec::gateLeavesLineUnstarted()
+{
+    newLine(u"1"_s);
+    newLine(u"2"_s);
+    QList<int> asked;
+    m_exec->setLineGate([&asked](int idx) {
+        asked << idx;
+        return idx == 1 ? u"too late"_s : QString();
+    });
+    QSignalSpy notStarted(m_exec.get(), &Exec::lineNotStarted);
+    startRun();
+    runUntilMeasuring();
+    finishMeasurement();
+    QCOMPARE(asked, (QList<int>{0, 1}));
+    QCOMPARE(notStarted.count(), 1);
+    QCOMPARE(notStarted.at(0).at(0).toInt(), 1);
+    QCOMPARE(m_executing->count(), 1);
+    QCOMPARE(m_finished->count(), 1);
+    QCOMPARE(m_finished->at(0).at(0).toBool(), true);
+    QCOMPARE(m_exec->endReason(), u"too late"_s);
+    QCOMPARE(m_exec->lineIndex(), 1);
 }
 
 // A flag left set holds the next run at its first tick until the event that clears it.
