@@ -60,6 +60,16 @@
     </message>
 </context>
 <context>
+    <name>RelayReconnect</name>
+    <message numerus="yes">
+        <source>Connected to Orvel again after %n attempt(s).</source>
+        <translation>
+            <numerusform>Connected to Orvel again after %n attempt.</numerusform>
+            <numerusform>Connected to Orvel again after %n attempts.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>RunAssistant</name>
     <message numerus="yes">
         <source> (estimates scaled by %1 from the %n lines measured so far)</source>

@@ -440,6 +440,18 @@ Then Click Ok.</source>
         <source>The node reported %1 blocks; %2 are used (1 to %3 are possible).</source>
         <translation>測定ノードが報告したブロック数は %1 です。%2 を使います（指定できるのは 1～%3）。</translation>
     </message>
+    <message>
+        <source>Line %1 failed: %2; the run goes on with the next line.</source>
+        <translation>%1 行目が失敗しました: %2。次の行から実行を続けます。</translation>
+    </message>
+    <message>
+        <source>The run ended after line %1, as asked (Stop After This Line).</source>
+        <translation>指示どおり %1 行目の後で実行を終了しました（この行の後で停止）。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read the block-definition file &quot;%1&quot; of line %2 (%3).</source>
+        <translation>%2 行目のブロック定義ファイル &quot;%1&quot; を読めません（%3）。</translation>
+    </message>
 </context>
 <context>
     <name>ExecCtrl</name>
@@ -782,6 +794,30 @@ Then Click Ok.</source>
         <source>Orvel is not ready (%1)</source>
         <translation>Orvel に接続されていないため送れません（%1）</translation>
     </message>
+    <message>
+        <source>connection refused</source>
+        <translation>接続が拒否されました</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>タイムアウトしました</translation>
+    </message>
+    <message>
+        <source>host not found</source>
+        <translation>ホストが見つかりません</translation>
+    </message>
+    <message>
+        <source>closed by the relay before the login was accepted</source>
+        <translation>ログインが受け付けられる前にリレーが接続を閉じました</translation>
+    </message>
+    <message>
+        <source>the relay answered the login with [%1]</source>
+        <translation>リレーがログインに [%1] と応答しました</translation>
+    </message>
+    <message>
+        <source>Can&apos;t connect to Orvel at %1:%2: %3</source>
+        <translation>Orvel (%1:%2) に接続できません: %3</translation>
+    </message>
 </context>
 <context>
     <name>PreRunReport</name>
@@ -871,6 +907,18 @@ Then Click Ok.</source>
         <source>  operator prompt before this line: %1</source>
         <translation>  この行の開始前のオペレーターへの確認: %1</translation>
     </message>
+    <message>
+        <source>  not started: it would end after the finish-by time</source>
+        <translation>  開始しません: 終了期限の後に終わる見込みです</translation>
+    </message>
+    <message>
+        <source>Finish by %1: every line would start.</source>
+        <translation>終了期限 %1: すべての行が開始されます。</translation>
+    </message>
+    <message>
+        <source>Finish by %1: lines %2 would not be started.</source>
+        <translation>終了期限 %1: %2 行目は開始されません。</translation>
+    </message>
 </context>
 <context>
     <name>Prompt</name>
@@ -892,6 +940,19 @@ Then Click Ok.</source>
     <message>
         <source>Prompter</source>
         <translation>オペレーターへの確認</translation>
+    </message>
+</context>
+<context>
+    <name>RelayReconnect</name>
+    <message numerus="yes">
+        <source>Connected to Orvel again after %n attempt(s).</source>
+        <translation>
+            <numerusform>%n 回の試行で Orvel に再接続しました。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reconnecting to Orvel at %1:%2 (attempt %3, next wait up to %4 s).</source>
+        <translation>Orvel (%1:%2) に再接続しています（%3 回目、次の待ち時間は最大 %4 秒）。</translation>
     </message>
 </context>
 <context>
@@ -921,6 +982,10 @@ Then Click Ok.</source>
     <message>
         <source>The connection to Orvel or the measurement node was lost.</source>
         <translation>Orvel との接続または測定ノードが失われました。</translation>
+    </message>
+    <message>
+        <source>Line %1 was not started: its estimated end at %2 lies after the finish-by time %3.</source>
+        <translation>%1 行目は開始しませんでした: 推定終了時刻 %2 が終了期限 %3 より後になります。</translation>
     </message>
 </context>
 <context>
@@ -1301,6 +1366,97 @@ Then Click Ok.</source>
     <message>
         <source>Field %1 of the schedule file is longer than %2 characters and was cut.</source>
         <translation>スケジュールファイルの第 %1 項目が %2 文字を超えていたため、切り詰められました。</translation>
+    </message>
+</context>
+<context>
+    <name>UnattendedRun</name>
+    <message>
+        <source>Stop After This Line</source>
+        <translation>この行の後で停止</translation>
+    </message>
+    <message>
+        <source>Skip failed lines</source>
+        <translation>失敗した行を飛ばす</translation>
+    </message>
+    <message>
+        <source>Finish By</source>
+        <translation>終了期限</translation>
+    </message>
+    <message>
+        <source>hh:mm</source>
+        <translation>hh:mm</translation>
+    </message>
+    <message>
+        <source>Lines that would end after this clock time are not started.</source>
+        <translation>この時刻より後に終わる見込みの行は開始しません。</translation>
+    </message>
+    <message>
+        <source>The run will end after line %1.</source>
+        <translation>%1 行目の後で実行を終了します。</translation>
+    </message>
+    <message>
+        <source>The run goes on after line %1.</source>
+        <translation>%1 行目の後も実行を続けます。</translation>
+    </message>
+    <message>
+        <source>ON_LINE_FAILURE must be &quot;stop&quot; or &quot;skip&quot;, not &quot;%1&quot;; failed lines stop the run.</source>
+        <translation>ON_LINE_FAILURE は &quot;stop&quot; か &quot;skip&quot; でなければなりません（&quot;%1&quot; は不可）。失敗した行で実行を中止します。</translation>
+    </message>
+    <message>
+        <source>LINE_TIMEOUT_FACTOR must be a number of 0 or more, not &quot;%1&quot;; lines have no time limit.</source>
+        <translation>LINE_TIMEOUT_FACTOR は 0 以上の数でなければなりません（&quot;%1&quot; は不可）。行の制限時間は設けません。</translation>
+    </message>
+    <message>
+        <source>line %1 did not end within %2 (%3 x its estimated %4)</source>
+        <translation>%1 行目が %2 以内に終わりませんでした（推定 %4 の %3 倍）</translation>
+    </message>
+    <message>
+        <source>The run will resume with line %1 once Orvel and %2 are ready again.</source>
+        <translation>Orvel と %2 が再び使用可能になったら %1 行目から実行を再開します。</translation>
+    </message>
+    <message>
+        <source>Resuming the run with line %1 from its beginning.</source>
+        <translation>%1 行目の最初から実行を再開します。</translation>
+    </message>
+    <message>
+        <source>resumed by itself after the relay connection came back</source>
+        <translation>リレーとの接続の回復後に自動で再開</translation>
+    </message>
+    <message>
+        <source>The run could not be resumed: %1</source>
+        <translation>実行を再開できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>The previous run of the program ended while line %1 was running (started %2, data file %3): the program was closed or crashed.</source>
+        <translation>前回の実行は %1 行目の実行中に終わりました（開始 %2、データファイル %3）。プログラムが終了されたか、異常終了しました。</translation>
+    </message>
+    <message>
+        <source>No autosaved schedule of that run was found.</source>
+        <translation>その実行の自動保存スケジュールが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Tolvane / Recovery</source>
+        <translation>Tolvane / 復旧</translation>
+    </message>
+    <message>
+        <source>The previous run ended while line %1 was running.
+Load its autosaved schedule (%2) with line %1 selected for Resume &quot;This(here)&quot;?
+Nothing starts until you press Resume.</source>
+        <translation>前回の実行は %1 行目の実行中に終わりました。
+自動保存されたスケジュール (%2) を読み込み、%1 行目を「現在の行から」再開するよう選びますか？
+「再開」を押すまで何も開始しません。</translation>
+    </message>
+    <message>
+        <source>resumed after the program&apos;s previous run ended during this line</source>
+        <translation>前回の実行がこの行の途中で終わった後に再開</translation>
+    </message>
+    <message>
+        <source>Line %1 is selected: press Resume (&quot;This(here)&quot;) to measure it again and go on.</source>
+        <translation>%1 行目を選びました。「再開」（「現在の行から」）を押すとこの行を測定し直して続けます。</translation>
+    </message>
+    <message>
+        <source>The recovered schedule has no line %1.</source>
+        <translation>復旧したスケジュールに %1 行目はありません。</translation>
     </message>
 </context>
 </TS>
