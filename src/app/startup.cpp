@@ -5,9 +5,15 @@
 #include "elements/xraydatabase.h"
 #include "mainwindow/body.h"
 
+#include "log/logarea.h"
+
 #include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 namespace {
 Q_LOGGING_CATEGORY(lcApp, "tolvane.app")
@@ -33,14 +39,75 @@ QString Startup::configFileName(const ConfigFile &cfg)
     return name;
 }
 
+QStringList Startup::configSearchPath()
+{
+    const QString name = QStringLiteral("config.cfg");
+    QStringList places{QDir::current().absoluteFilePath(name)};
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!user.isEmpty())
+        places << QDir(user).absoluteFilePath(QStringLiteral("tolvane/") + name);
+    // bin/tolvane next to share/tolvane/config.cfg, wherever the package was installed.
+    places << QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/../share/tolvane/") + name);
+    places.removeDuplicates();
+    return places;
+}
+
+// Empty combo boxes say nothing about why: the log says where the configuration came from, or
+// where it was looked for, and opens for it.
+void Startup::reportConfiguration(Body *window) const
+{
+    LogArea *log = window->logWindow();
+    if (!log)
+        return;
+    if (m_configFound) {
+        if (m_configFile != configFileName(config)) {
+            log->log(QCoreApplication::translate("Startup", "Configuration read from %1.")
+                         .arg(QDir::toNativeSeparators(m_configFile)),
+                     QColor(Qt::black));
+        }
+        return;
+    }
+    QStringList places;
+    for (const QString &place : m_configPlaces)
+        places << QDir::toNativeSeparators(QFileInfo(place).absoluteFilePath());
+    const QString msg =
+        m_configPlaces.size() == 1
+            ? QCoreApplication::translate("Startup",
+                                          "Can't read the configuration file %1: every list is "
+                                          "empty and every setting takes its default.")
+                  .arg(places.constFirst())
+            : QCoreApplication::translate(
+                  "Startup", "No configuration file found (looked for %1): every list is empty "
+                             "and every setting takes its default. Start Tolvane with -c and the "
+                             "beamline's configuration file, or put config.cfg in one of these "
+                             "places.")
+                  .arg(places.join(QStringLiteral(", ")));
+    log->log(msg, QColor(Qt::red));
+    window->showLogWindow();
+}
+
 bool Startup::run(const QStringList &args, const QString &elementTable, const QString &catalogue)
 {
     m_error.clear();
 
     config.readArgs(args);
     m_configFile = configFileName(config);
-    // An unreadable file is no error here: every key then takes its default.
-    config.readFile(m_configFile);
+    // A file named on the command line is the only one tried. Without one, a start from the
+    // desktop menu has an arbitrary working folder: the user's and the installed copy follow.
+    const bool named =
+        config.hasKey(QStringLiteral("-c")) || config.hasKey(QStringLiteral("-config"));
+    m_configPlaces = named ? QStringList{m_configFile} : configSearchPath();
+    m_configFound = false;
+    for (const QString &place : std::as_const(m_configPlaces)) {
+        // An unreadable file is no error here: every key then takes its default.
+        if (config.readFile(place)) {
+            m_configFound = true;
+            if (place != m_configPlaces.constFirst())
+                m_configFile = place;
+            break;
+        }
+    }
 
     // After the file, so that a "-e" line in it counts as the option.
     m_translatorInstalled = false;
@@ -72,6 +139,7 @@ bool Startup::run(const QStringList &args, const QString &elementTable, const QS
     auto *w = new MainWindow;
     m_window.reset(w);
     w->show();
+    reportConfiguration(w);
     QObject::connect(w, &MainWindow::closed, qApp, &QApplication::closeAllWindows);
     return true;
 }

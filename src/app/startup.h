@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Body;
 class ConfigFile;
 class QWidget;
 
@@ -34,8 +35,13 @@ public:
 
     // "config.cfg", replaced by "-c", then by "-config"; a bare option gives an empty name.
     static QString configFileName(const ConfigFile &cfg);
+    // Without -c or -config, config.cfg is looked for in the working folder, in the user's data
+    // folder (~/.local/share/tolvane) and in the installation's share/tolvane, in that order.
+    static QStringList configSearchPath();
 
     QString chosenConfigFile() const { return m_configFile; }
+    bool configFound() const { return m_configFound; }
+    QStringList configPlaces() const { return m_configPlaces; }
     bool translatorInstalled() const { return m_translatorInstalled; }
     // Qt's own texts (file dialog, standard buttons, context menus), with Tolvane's.
     bool qtTranslatorInstalled() const { return m_qtTranslatorInstalled; }
@@ -43,9 +49,13 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    void reportConfiguration(Body *window) const;
+
     QTranslator m_translator;
     QTranslator m_qtTranslator;
     QTranslator m_plurals;
+    QStringList m_configPlaces;
+    bool m_configFound = false;
     std::unique_ptr<QWidget> m_window;
     QString m_configFile;
     QString m_error;

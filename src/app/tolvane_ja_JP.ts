@@ -633,6 +633,14 @@ Then Click Ok.</source>
         <source>Verbose</source>
         <translation>詳細</translation>
     </message>
+    <message>
+        <source>the folder can&apos;t be made</source>
+        <translation>フォルダーを作れません</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write the log file %1: %2. The log is not written to a file.</source>
+        <translation>ログファイル %1 に書き込めません: %2。ログはファイルに書き出されません。</translation>
+    </message>
 </context>
 <context>
     <name>Notifier</name>
@@ -1366,6 +1374,21 @@ Then Click Ok.</source>
     <message>
         <source>Field %1 of the schedule file is longer than %2 characters and was cut.</source>
         <translation>スケジュールファイルの第 %1 項目が %2 文字を超えていたため、切り詰められました。</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>Configuration read from %1.</source>
+        <translation>設定ファイル %1 を読み込みました。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read the configuration file %1: every list is empty and every setting takes its default.</source>
+        <translation>設定ファイル %1 を読めません。選択肢はすべて空になり、設定はすべて既定値になります。</translation>
+    </message>
+    <message>
+        <source>No configuration file found (looked for %1): every list is empty and every setting takes its default. Start Tolvane with -c and the beamline&apos;s configuration file, or put config.cfg in one of these places.</source>
+        <translation>設定ファイルが見つかりません（探した場所: %1）。選択肢はすべて空になり、設定はすべて既定値になります。ビームラインの設定ファイルを -c で指定して Tolvane を起動するか、これらの場所のどれかに config.cfg を置いてください。</translation>
     </message>
 </context>
 <context>

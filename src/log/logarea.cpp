@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 LogArea::LogArea(QWidget *parent, int maxLines)
     : QFrame(parent)
@@ -21,6 +22,28 @@ LogArea::LogArea(QWidget *parent, int maxLines)
 LogArea::~LogArea()
 {
     delete ui;
+}
+
+bool LogArea::startFileIn(const QString &dir)
+{
+    const QString name = QFileInfo(ui->LogFileName->text()).fileName();
+    const QString path = QDir(dir).absoluteFilePath(name);
+    QFile file(path);
+    QString reason;
+    if (!QDir().mkpath(dir))
+        reason = tr("the folder can't be made");
+    else if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        reason = file.errorString();
+    if (!reason.isEmpty()) {
+        log(tr("Can't write the log file %1: %2. The log is not written to a file.")
+                .arg(QDir::toNativeSeparators(path), reason),
+            QColor(Qt::red));
+        return false;
+    }
+    file.close();
+    ui->LogFileName->setText(path);
+    ui->IsWriteTo->setChecked(true);
+    return true;
 }
 
 void LogArea::log(const QString &msg, const QColor &c)

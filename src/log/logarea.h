@@ -17,6 +17,11 @@ public:
     explicit LogArea(QWidget *parent = nullptr, int maxLines = 2000);
     ~LogArea() override;
 
+    // Writes every following line to a new file log-<date>-<time>.dat in folder dir (made when
+    // missing), as if the operator had ticked "Write To". False, with the reason as a red line,
+    // when the file can't be written there; "Write To" then stays off.
+    bool startFileIn(const QString &dir);
+
 signals:
     // Every line shown, after it was added.
     void logged(const QString &msg, const QColor &c);

@@ -81,6 +81,9 @@ Body::Body(QWidget *parent)
         if (c == QColor(Qt::red) && !exec.running())
             showLogWindow();
     });
+    // The night's log on disk from the first line on, without the operator ticking "Write To".
+    if (const QString logDir = config.value(QStringLiteral("LOG_FILE_DIR")); !logDir.isEmpty())
+        logArea->startFileIn(logDir);
 
     qRegisterMetaType<QList<ScheduleEdit *>>("QList<ScheduleEdit*>");
     qRegisterMetaType<QList<ScheduleEdit *>>("QVector<ScheduleEdit*>");

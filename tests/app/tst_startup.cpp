@@ -3,14 +3,20 @@
 #include "core/configfile.h"
 #include "core/optiontables.h"
 #include "elements/xraydatabase.h"
+#include "log/logarea.h"
+#include "mainwindow/body.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,6 +53,8 @@ private slots:
     void translation_data();
     void translation();
     void noConfigShowsWindowAndExitsWhenClosed();
+    void configurationLookedForAndSaid_data();
+    void configurationLookedForAndSaid();
     void missingElementTableEndsStartup();
 
 private:
@@ -206,6 +214,78 @@ void TestStartup::noConfigShowsWindowAndExitsWhenClosed()
     QCOMPARE(rc, 0);
     QVERIFY(!window->isVisible());
     QVERIFY(!other.isVisible());
+}
+
+// Started from the desktop menu, the working folder holds no config.cfg: the user's data folder
+// and the installed copy are tried next. What was read, or where it was looked for, is in the
+// log, and a failure opens the log window.
+void TestStartup::configurationLookedForAndSaid_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("fileIn"); // "work", "user" or "" (none)
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("logged"); // a text the log must hold, "" for an empty log
+
+    QTest::newRow("working folder first") << QStringList() << u"work"_s << true << QString();
+    QTest::newRow("user's data folder next")
+        << QStringList() << u"user"_s << true << u"Configuration read from"_s;
+    QTest::newRow("nowhere") << QStringList() << QString() << false
+                             << u"No configuration file found"_s;
+    QTest::newRow("named file missing, no other tried")
+        << QStringList{u"-c"_s, u"beam.cfg"_s} << u"user"_s << false
+        << u"Can't read the configuration file"_s;
+}
+
+void TestStartup::configurationLookedForAndSaid()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, fileIn);
+    QFETCH(bool, found);
+    QFETCH(QString, logged);
+
+    QTemporaryDir dataHome;
+    QVERIFY(dataHome.isValid());
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldDataHome); });
+    const QString userFile = dataHome.filePath(u"tolvane/config.cfg"_s);
+    if (fileIn == u"work")
+        writeFile(u"config.cfg"_s, "DARK - auto\n");
+    if (fileIn == u"user") {
+        QVERIFY(QDir().mkpath(QFileInfo(userFile).path()));
+        QFile f(userFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write("DARK - auto\n");
+    }
+
+    Startup startup;
+    QVERIFY(startup.run(QStringList{u"tolvane"_s, u"-e"_s} + options));
+    QCOMPARE(startup.configFound(), found);
+    QCOMPARE(darkChoices.labels, found ? QStringList{u"-"_s} : QStringList());
+    if (fileIn == u"user" && found)
+        QCOMPARE(startup.chosenConfigFile(), userFile);
+
+    auto *body = qobject_cast<Body *>(startup.window());
+    QVERIFY(body);
+    auto *disp = body->logWindow()->findChild<QTextEdit *>(u"LogDisp"_s);
+    QVERIFY(disp);
+    const QString text = disp->toPlainText();
+    if (logged.isEmpty()) {
+        QVERIFY2(text.isEmpty(), qPrintable(text));
+        return;
+    }
+    QVERIFY2(text.contains(logged), qPrintable(text));
+    if (found)
+        return;
+    // Each place looked at is named, and the operator sees it without looking for it.
+    for (const QString &place : startup.configPlaces())
+        QVERIFY2(text.contains(QDir::toNativeSeparators(QFileInfo(place).absoluteFilePath())),
+                 qPrintable(place + u" not in: "_s + text));
+    QCOMPARE(startup.configPlaces().size(), options.isEmpty() ? 3 : 1);
+    QVERIFY(body->logWindow()->isVisible());
+    QTextCursor c(disp->document());
+    c.setPosition(1);
+    QCOMPARE(c.charFormat().foreground().color(), QColor(Qt::red));
 }
 
 void TestStartup::missingElementTableEndsStartup()

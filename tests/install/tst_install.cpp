@@ -97,6 +97,8 @@ void TestInstall::installedProgramStarts_data()
 
     QTest::newRow("installed example configuration") << u"share/tolvane/config.cfg"_s << true;
     QTest::newRow("missing configuration") << u"share/tolvane/no-such.cfg"_s << false;
+    // As the menu entry starts it: no -c, a working folder without config.cfg.
+    QTest::newRow("no option: the installed copy") << QString() << true;
 }
 
 void TestInstall::installedProgramStarts()
@@ -106,17 +108,22 @@ void TestInstall::installedProgramStarts()
 
     QTemporaryDir work; // the program writes its relay history here
     QVERIFY(work.isValid());
-    const QString configPath = installed(configuration);
+    const QString configPath =
+        installed(configuration.isEmpty() ? u"share/tolvane/config.cfg"_s : configuration);
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // No configuration of the user's own in the way of the installed one.
+    env.insert(u"HOME"_s, work.path());
+    env.insert(u"XDG_DATA_HOME"_s, work.filePath(u"data"_s));
     env.insert(u"QT_LOGGING_RULES"_s,
                u"*.debug=false;tolvane.app.debug=true;tolvane.config.debug=true"_s);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(work.path());
     program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(installed(u"bin/tolvane"_s), {u"-c"_s, configPath});
+    program.start(installed(u"bin/tolvane"_s),
+                  configuration.isEmpty() ? QStringList() : QStringList{u"-c"_s, configPath});
     QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
 
     // Start-up reports the configuration and the catalogue once both are dealt with.
@@ -130,7 +137,9 @@ void TestInstall::installedProgramStarts()
     QVERIFY2(err.contains(marker), err.constData());
     QVERIFY2(err.contains(configPath.toUtf8()), err.constData());
     QVERIFY2(err.contains("translation installed"), err.constData());
-    QCOMPARE(err.contains("Can't open config file"), !found);
+    // Without -c the working folder is tried first, and fails, before the installed copy.
+    if (!configuration.isEmpty())
+        QCOMPARE(err.contains("Can't open config file"), !found);
 
     // Still running: the window is up and waits for the operator.
     QVERIFY2(program.state() == QProcess::Running, err.constData());

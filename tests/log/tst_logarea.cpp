@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@ private slots:
     void writeToAppendsEveryLine();
     void writeToSkipsUnusableNames_data();
     void writeToSkipsUnusableNames();
+    void fileStartedInFolder_data();
+    void fileStartedInFolder();
     void limitDropsOldestFromDisplayOnly();
     void insertsAtOperatorCursor_data();
     void insertsAtOperatorCursor();
@@ -178,6 +181,55 @@ void TestLogArea::writeToSkipsUnusableNames()
 
     QCOMPARE(displayedLines(f.disp).size(), 2);
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// LOG_FILE_DIR: the log goes to a file from the first line, in a folder made if need be; a
+// folder that can't be written is said in red, and no line is lost from the display.
+void TestLogArea::fileStartedInFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // inside the temporary folder; "file" is a plain file
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("existing folder") << u"."_s << true;
+    QTest::newRow("folder made with its parents") << u"logs/night"_s << true;
+    QTest::newRow("a plain file in the way") << u"file"_s << false;
+    QTest::newRow("below a plain file") << u"file/logs"_s << false;
+}
+
+void TestLogArea::fileStartedInFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QFile plain(dir.filePath(u"file"_s));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    const QString target = QDir::cleanPath(dir.filePath(folder));
+
+    LogArea area;
+    Form f(area);
+    QCOMPARE(area.startFileIn(target), writable);
+    area.log(u"first line of the night"_s, Qt::black);
+
+    QCOMPARE(f.writeTo->isChecked(), writable);
+    const QStringList shown = displayedLines(f.disp);
+    if (writable) {
+        const QFileInfo file(f.fileName->text());
+        QCOMPARE(file.absolutePath(), target);
+        QVERIFY2(
+            QRegularExpression(u"^log-\\d{6}-\\d{6}\\.dat$"_s).match(file.fileName()).hasMatch(),
+            qPrintable(file.fileName()));
+        QCOMPARE(fileLines(file.filePath()), shown);
+        QCOMPARE(shown.size(), 1);
+    } else {
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.at(0).contains(target), qPrintable(shown.at(0)));
+        QTextCursor c(f.disp->document());
+        c.setPosition(1);
+        QCOMPARE(c.charFormat().foreground().color(), QColor(Qt::red));
+        QCOMPARE(messageOf(shown.at(1)), u"first line of the night"_s);
+    }
 }
 
 void TestLogArea::limitDropsOldestFromDisplayOnly()
