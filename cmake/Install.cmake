@@ -3,8 +3,10 @@
 #   bin/                                   tolvane, orvel-relay, kandor-sim
 #   share/applications/tolvane.desktop     menu entry
 #   share/icons/hicolor/scalable/apps/     tolvane.svg
-#   share/tolvane/                         config.cfg (example), sample-schedule.csv
-#   share/doc/tolvane/                     README.md and the documents of docs/
+#   share/tolvane/                         config.cfg (example), sample-schedule.csv,
+#                                          schedule-template.csv, notify-example.sh
+#   share/doc/tolvane/                     README.md, docs/ with its screenshots: the same
+#                                          layout as the source tree, so the links work
 
 include(GNUInstallDirs)
 
@@ -23,10 +25,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/tolvane.svg DESTINATION ${CMAKE_INSTALL
 
 install(FILES ${PROJECT_SOURCE_DIR}/config.cfg DESTINATION ${TOLVANE_DATA_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/sample-schedule.csv DESTINATION ${TOLVANE_DATA_DIR} OPTIONAL)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/schedule-template.csv DESTINATION ${TOLVANE_DATA_DIR} OPTIONAL)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/notify-example.sh DESTINATION ${TOLVANE_DATA_DIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${TOLVANE_DOC_DIR})
-file(GLOB tolvane_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
-install(FILES ${tolvane_docs} DESTINATION ${TOLVANE_DOC_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${TOLVANE_DOC_DIR}/docs
+    FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.svg")
 
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VENDOR "Tolvane")

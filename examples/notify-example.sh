@@ -2,7 +2,9 @@
 # Example notification program for Tolvane. Tolvane starts it without a shell when a run
 # finishes, fails or is stopped, with the arguments of its configuration line:
 #
-#   NOTIFY_COMMAND /usr/local/bin/notify-example.sh {outcome} {line} {sample} {file} {message}
+#   NOTIFY_COMMAND /usr/share/tolvane/notify-example.sh {outcome} {line} {sample} {file} {message}
+#
+# (installed as share/tolvane/notify-example.sh under the installation prefix).
 #
 # It mails the operator when `mail` is installed, else appends to a file. The values come
 # from the schedule (sample id, file name, a message of the node): use them only as quoted

@@ -1,3 +1,5 @@
+#include "doclinks.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,6 +18,7 @@ private slots:
     void installedFiles_data();
     void installedFiles();
     void desktopEntryNamesInstalledFiles();
+    void installedDocumentLinksResolve();
     void installedProgramStarts_data();
     void installedProgramStarts();
 
@@ -50,12 +53,15 @@ void TestInstall::installedFiles_data()
     QTest::newRow("icon") << u"share/icons/hicolor/scalable/apps/tolvane.svg"_s << false;
     QTest::newRow("example configuration") << u"share/tolvane/config.cfg"_s << false;
     QTest::newRow("sample schedule") << u"share/tolvane/sample-schedule.csv"_s << false;
+    QTest::newRow("notification example") << u"share/tolvane/notify-example.sh"_s << true;
     QTest::newRow("readme") << u"share/doc/tolvane/README.md"_s << false;
-    for (const char *doc :
-         {"configuration", "schedule-files", "relay-protocol", "simulator", "architecture"}) {
-        const QString path = u"share/doc/tolvane/"_s + QLatin1String(doc) + u".md"_s;
+    for (const char *doc : {"configuration", "schedule-files", "relay-protocol", "simulator",
+                            "architecture", "user-guide"}) {
+        const QString path = u"share/doc/tolvane/docs/"_s + QLatin1String(doc) + u".md"_s;
         QTest::newRow(qPrintable(path)) << path << false;
     }
+    QTest::newRow("a screenshot") << u"share/doc/tolvane/docs/screenshots/main-window.png"_s
+                                  << false;
 }
 
 void TestInstall::installedFiles()
@@ -63,6 +69,9 @@ void TestInstall::installedFiles()
     QFETCH(QString, path);
     QFETCH(bool, executable);
 
+    if (path.endsWith(u"user-guide.md"_s) &&
+        !QFileInfo::exists(QStringLiteral(TOLVANE_SOURCE_DIR "/docs/user-guide.md")))
+        QSKIP("the tree has no docs/user-guide.md yet");
     if (path.endsWith(u"sample-schedule.csv"_s) &&
         !QFileInfo::exists(QStringLiteral(TOLVANE_SOURCE_DIR "/examples/sample-schedule.csv")))
         QSKIP("the tree has no examples/sample-schedule.csv yet");
@@ -71,6 +80,15 @@ void TestInstall::installedFiles()
     QVERIFY2(info.isFile(), qPrintable(info.filePath()));
     QVERIFY(info.size() > 0);
     QCOMPARE(info.isExecutable(), executable);
+}
+
+// The installed README and documents link to each other and to their pictures as in the tree.
+void TestInstall::installedDocumentLinksResolve()
+{
+    QStringList checked;
+    const QStringList broken = brokenDocLinks(installed(u"share/doc/tolvane"_s), &checked);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
+    QVERIFY2(checked.filter(u"README.md: docs/"_s).size() >= 5, qPrintable(checked.join(u'\n')));
 }
 
 // A renamed program or icon leaves the menu entry pointing at nothing.
