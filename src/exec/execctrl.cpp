@@ -86,8 +86,29 @@ void ExecCtrl::setFlag(Flag f, bool on)
 {
     if (f < 0 || f >= FlagCount)
         return;
+    const bool changed = m_flags[f] != on;
     m_flags[f] = on;
     setStat(m_indicators[f], on);
+    if (changed)
+        emit flagChanged(f, on);
+}
+
+const char *ExecCtrl::flagName(Flag f)
+{
+    for (const IndicatorDef &def : indicatorDefs) {
+        if (def.flag == f)
+            return def.name;
+    }
+    return "";
+}
+
+QString ExecCtrl::flagText(Flag f)
+{
+    for (const IndicatorDef &def : indicatorDefs) {
+        if (def.flag == f)
+            return tr(def.text);
+    }
+    return QString();
 }
 
 QLabel *ExecCtrl::indicator(Flag f) const

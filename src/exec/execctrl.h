@@ -34,6 +34,9 @@ public:
     bool flag(Flag f) const;
     void setFlag(Flag f, bool on);
     QLabel *indicator(Flag f) const;
+    // The indicator's object name and its translated label text.
+    static const char *flagName(Flag f);
+    static QString flagText(Flag f);
 
     void setErrMsg(const QString &msg);
     QString errMsg() const;
@@ -42,6 +45,9 @@ public:
 
     static const char *onStyle();
     static const char *offStyle();
+
+signals:
+    void flagChanged(ExecCtrl::Flag f, bool on);
 
 private slots:
     void setStat(QWidget *p, bool f);

@@ -7,6 +7,7 @@
 #include "mainwindow/bodyform.h"
 #include "mainwindow/notifier.h"
 #include "mainwindow/runassistant.h"
+#include "mainwindow/statuspagelink.h"
 #include "mainwindow/unattendedrun.h"
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
@@ -148,6 +149,8 @@ Body::Body(QWidget *parent)
     runNotifier->watch(this);
     runNotifier->configure(config);
 
+    statusLink = new StatusPageLink(this);
+
     // "-load FILE": the schedule to start with, read as the Load button would.
     if (config.hasKey(QStringLiteral("-load"))) {
         const QString fname = config.optionValue(QStringLiteral("-load"));
@@ -164,6 +167,8 @@ Body::~Body()
 {
     delete unattendedRun;
     unattendedRun = nullptr;
+    delete statusLink;
+    statusLink = nullptr;
     delete runNotifier;
     runNotifier = nullptr;
     delete assistant;

@@ -25,6 +25,7 @@ class QGridLayout;
 class RunAssistant;
 class ScheduleEdit;
 class UnattendedRun;
+class StatusPageLink;
 
 // The main window. It owns the schedule, the cut buffer, the CSV reader/writer, the executor
 // with its status panel, the prompt window, the log window and the relay client, and makes
@@ -55,6 +56,8 @@ public:
     RunAssistant *runAssistant() const { return assistant; }
     // Failure policy, stop after a line, finish-by time, reconnection and crash recovery.
     UnattendedRun *unattended() const { return unattendedRun; }
+    // The read-only status page and the snapshot it serves.
+    StatusPageLink *statusPage() const { return statusLink; }
     // True while the operator's Stop is being carried out (the executor reports it as a
     // normal end).
     bool stoppedByOperator() const { return operatorStopping; }
@@ -176,4 +179,5 @@ private:
     Notifier *runNotifier = nullptr;
     RunAssistant *assistant = nullptr;
     UnattendedRun *unattendedRun = nullptr;
+    StatusPageLink *statusLink = nullptr;
 };

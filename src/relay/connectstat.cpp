@@ -20,7 +20,10 @@ void ConnectStat::setWidgets(QLabel *label, QAbstractButton *button)
 
 void ConnectStat::setState(int s)
 {
+    const bool changed = m_state != s;
     m_state = s;
+    if (changed)
+        emit stateChanged(s);
 
     QString labelText, labelStyle, buttonText, buttonStyle;
     switch (s) {

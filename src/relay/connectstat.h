@@ -24,6 +24,7 @@ public:
 signals:
     void askConnect();
     void askDisconnect();
+    void stateChanged(int state);
 
 private slots:
     void connectBClicked();
