@@ -11,7 +11,7 @@ set(TOLVANE_TS_FILE ${PROJECT_SOURCE_DIR}/src/app/tolvane_ja_JP.ts)
 # The program's own folders. The console stand-ins (orvel-relay, kandor-sim) load no catalogue,
 # and most of their texts are what they say on the wire.
 set(TOLVANE_TS_SOURCES)
-foreach(dir app core elements log relay widgets schedule exec mainwindow)
+foreach(dir app core elements log relay widgets schedule exec statuspage mainwindow)
     list(APPEND TOLVANE_TS_SOURCES ${PROJECT_SOURCE_DIR}/src/${dir})
 endforeach()
 # No line numbers in the catalogue: they would change it with every edit of the code.

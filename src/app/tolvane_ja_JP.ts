@@ -1482,4 +1482,218 @@ Nothing starts until you press Resume.</source>
         <translation>復旧したスケジュールに %1 行目はありません。</translation>
     </message>
 </context>
+<context>
+    <name>StatusAccess</name>
+    <message>
+        <source>STATUS_HTTP_TOKEN_FILE is not set</source>
+        <translation>STATUS_HTTP_TOKEN_FILE が設定されていません</translation>
+    </message>
+    <message>
+        <source>the token file %1 does not exist</source>
+        <translation>トークンファイル %1 がありません</translation>
+    </message>
+    <message>
+        <source>the token file %1 is not a plain file</source>
+        <translation>トークンファイル %1 は通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>the token file %1 is larger than %2 bytes</source>
+        <translation>トークンファイル %1 が %2 バイトを超えています</translation>
+    </message>
+    <message>
+        <source>cannot read the token file %1: %2</source>
+        <translation>トークンファイル %1 を読めません: %2</translation>
+    </message>
+    <message>
+        <source>the token file %1 must hold one token of printable characters, without blanks, on one line</source>
+        <translation>トークンファイル %1 には、空白を含まない印字可能文字のトークンを 1 行に 1 つだけ書いてください</translation>
+    </message>
+    <message>
+        <source>the token in %1 is shorter than %2 characters</source>
+        <translation>%1 のトークンが %2 文字より短いです</translation>
+    </message>
+</context>
+<context>
+    <name>StatusPageLink</name>
+    <message>
+        <source>No status page: STATUS_HTTP_PORT &quot;%1&quot; is not a port number.</source>
+        <translation>状況ページなし: STATUS_HTTP_PORT「%1」はポート番号ではありません。</translation>
+    </message>
+    <message>
+        <source>No status page: STATUS_HTTP_ADDRESS &quot;%1&quot; is not an IP address.</source>
+        <translation>状況ページなし: STATUS_HTTP_ADDRESS「%1」は IP アドレスではありません。</translation>
+    </message>
+    <message>
+        <source>No status page: %1.</source>
+        <translation>状況ページなし: %1。</translation>
+    </message>
+    <message>
+        <source>No status page: cannot listen on %1 port %2: %3.</source>
+        <translation>状況ページなし: %1 のポート %2 で待ち受けできません: %3。</translation>
+    </message>
+    <message>
+        <source>Status page at http://%1:%2/ (read-only; open it once with ?token= and the token of the token file).</source>
+        <translation>状況ページ: http://%1:%2/ (閲覧専用。最初に ?token= とトークンファイルのトークンを付けて開いてください)。</translation>
+    </message>
+</context>
+<context>
+    <name>StatusServer</name>
+    <message>
+        <source>no token</source>
+        <translation>トークンがありません</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <comment>language tag of the status page</comment>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>Tolvane status</source>
+        <translation>Tolvane 実行状況</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>待機中</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>実行中</translation>
+    </message>
+    <message>
+        <source>Waiting for the operator</source>
+        <translation>オペレータ待ち</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>Current line</source>
+        <translation>現在の行</translation>
+    </message>
+    <message>
+        <source>No line is running.</source>
+        <translation>実行中の行はありません。</translation>
+    </message>
+    <message>
+        <source>Stage</source>
+        <translation>段階</translation>
+    </message>
+    <message>
+        <source>%1 of %2 lines done</source>
+        <translation>%2 行中 %1 行完了</translation>
+    </message>
+    <message>
+        <source>about %1 left, done at %2</source>
+        <translation>残り約 %1、%2 に終了予定</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>スケジュール</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>ログ</translation>
+    </message>
+    <message>
+        <source>Status flags</source>
+        <translation>状態フラグ</translation>
+    </message>
+    <message>
+        <source>Relay</source>
+        <translation>リレー</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>接続済み</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>接続中</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>切断</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>番号</translation>
+    </message>
+    <message>
+        <source>Holder</source>
+        <translation>ホルダー</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>試料</translation>
+    </message>
+    <message>
+        <source>Element-Edge</source>
+        <translation>元素-吸収端</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>スキャン</translation>
+    </message>
+    <message>
+        <source>Estimate</source>
+        <translation>見積もり</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状態</translation>
+    </message>
+    <message>
+        <source>pending</source>
+        <translation>未実行</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>実行中</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>対象外</translation>
+    </message>
+    <message>
+        <source>Run journal (CSV)</source>
+        <translation>実行記録 (CSV)</translation>
+    </message>
+    <message>
+        <source>Updated %1</source>
+        <translation>%1 更新</translation>
+    </message>
+    <message>
+        <source>Tolvane has not answered since %1.</source>
+        <translation>Tolvane から %1 以降応答がありません。</translation>
+    </message>
+    <message>
+        <source>Access refused: open the page again with its token.</source>
+        <translation>アクセスが拒否されました。トークンを付けてページを開き直してください。</translation>
+    </message>
+    <message>
+        <source>Tolvane %1</source>
+        <translation>Tolvane %1</translation>
+    </message>
+</context>
 </TS>

@@ -11,7 +11,7 @@
 // it turns the event loop until the answer is complete or the connection closes.
 struct HttpReply
 {
-    int status = 0; // 0: no answer
+    int status = 0;                            // 0: no answer
     QMultiMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     bool closed = false; // the server closed the connection after the answer

@@ -24,21 +24,20 @@ void TestStatusAccess::tokenFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("token"); // empty: refused
 
-    QTest::newRow("token with a final line break") << QByteArray("abcdefghijklmnop\n")
-                                                   << QByteArray("abcdefghijklmnop");
-    QTest::newRow("CRLF line end") << QByteArray("0123456789ABCDEF!#\r\n")
-                                   << QByteArray("0123456789ABCDEF!#");
-    QTest::newRow("no line break at all") << QByteArray("x-._~+/=abcdefghij")
-                                          << QByteArray("x-._~+/=abcdefghij");
-    QTest::newRow("15 characters are too short") << QByteArray("abcdefghijklmno\n")
-                                                  << QByteArray();
+    QTest::newRow("token with a final line break")
+        << QByteArray("abcdefghijklmnop\n") << QByteArray("abcdefghijklmnop");
+    QTest::newRow("CRLF line end")
+        << QByteArray("0123456789ABCDEF!#\r\n") << QByteArray("0123456789ABCDEF!#");
+    QTest::newRow("no line break at all")
+        << QByteArray("x-._~+/=abcdefghij") << QByteArray("x-._~+/=abcdefghij");
+    QTest::newRow("15 characters are too short") << QByteArray("abcdefghijklmno\n") << QByteArray();
     QTest::newRow("empty file") << QByteArray() << QByteArray();
     QTest::newRow("blank inside") << QByteArray("abcdefgh ijklmnop\n") << QByteArray();
     QTest::newRow("leading blank") << QByteArray(" abcdefghijklmnopq") << QByteArray();
     QTest::newRow("two lines") << QByteArray("abcdefghijklmnop\nqrstuvwxyzabcdef\n")
                                << QByteArray();
-    QTest::newRow("blank line after the token") << QByteArray("abcdefghijklmnop\n\n")
-                                                << QByteArray();
+    QTest::newRow("blank line after the token")
+        << QByteArray("abcdefghijklmnop\n\n") << QByteArray();
     QTest::newRow("control character") << QByteArray("abcdefgh\tijklmnop") << QByteArray();
     QTest::newRow("non-ASCII") << QByteArray("abcdefghijklmnop\xc3\xa9") << QByteArray();
     QTest::newRow("larger than the limit")

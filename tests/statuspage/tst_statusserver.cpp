@@ -110,8 +110,7 @@ void TestStatusServer::refusedWithoutTheToken()
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, headers);
     const HttpReply r = exchange(
-        m_port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n", 10000,
-        true);
+        m_port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n", 10000, true);
     QCOMPARE(r.status, 401);
     QVERIFY(r.body.isEmpty());
     QCOMPARE(r.header("WWW-Authenticate"), QByteArray("Bearer"));
@@ -174,8 +173,8 @@ void TestStatusServer::filesAndApi_data()
                             << QByteArray("\"state\":\"idle\"");
     QTest::newRow("texts") << QByteArray("/api/texts") << QByteArray("application/json")
                            << QByteArray("\"lang\":");
-    QTest::newRow("journal") << QByteArray("/api/journal")
-                             << QByteArray("text/csv; charset=utf-8") << QByteArray("1,2\n");
+    QTest::newRow("journal") << QByteArray("/api/journal") << QByteArray("text/csv; charset=utf-8")
+                             << QByteArray("1,2\n");
 }
 
 void TestStatusServer::filesAndApi()
@@ -197,9 +196,8 @@ void TestStatusServer::filesAndApi()
 void TestStatusServer::nothingButGet()
 {
     for (const QByteArray method : {"POST", "PUT", "DELETE", "PATCH"}) {
-        const HttpReply r =
-            exchange(m_port, method + " /api/status HTTP/1.1\r\nHost: x\r\n" + bearer(token) +
-                                 "Content-Length: 2\r\n\r\n{}");
+        const HttpReply r = exchange(m_port, method + " /api/status HTTP/1.1\r\nHost: x\r\n" +
+                                                 bearer(token) + "Content-Length: 2\r\n\r\n{}");
         QCOMPARE(r.status, 405);
         QCOMPARE(r.header("Allow"), QByteArray("GET"));
         checkCommonHeaders(r);
@@ -224,18 +222,19 @@ void TestStatusServer::oversizedRequests_data()
     QTest::newRow("header at the limit") << headerOf(limit) << 200;
     QTest::newRow("header one byte over") << headerOf(limit + 1) << 431;
     QTest::newRow("huge header without end") << start + QByteArray(200000, 'h') << 431;
-    QTest::newRow("many small fields")
-        << start + QByteArray("X-A: b\r\n").repeated(2000) + "\r\n" << 431;
-    QTest::newRow("body at the limit")
-        << QByteArray(start).replace("GET", "PUT") + "Content-Length: 1024\r\n\r\n" +
-               QByteArray(1024, 'b')
-        << 405;
+    QTest::newRow("many small fields") << start + QByteArray("X-A: b\r\n").repeated(2000) + "\r\n"
+                                       << 431;
+    QTest::newRow("body at the limit") << QByteArray(start).replace("GET", "PUT") +
+                                              "Content-Length: 1024\r\n\r\n" + QByteArray(1024, 'b')
+                                       << 405;
     QTest::newRow("body over the limit")
         << start + "Content-Length: 1025\r\n\r\n" + QByteArray(1025, 'b') << 413;
     QTest::newRow("body announced far over the limit")
-        << start + "Content-Length: 99999999999\r\n\r\n" << 413;
+        << start + "Content-Length: 99999999999\r\n\r\n"
+        << 413;
     QTest::newRow("body of unknown length")
-        << start + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n" << 413;
+        << start + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"
+        << 413;
     QTest::newRow("length that is not a number") << start + "Content-Length: 1x\r\n\r\n" << 400;
 }
 
@@ -337,8 +336,8 @@ void TestStatusServer::statusFollowsTheSnapshot()
     m_snapshot->setFlag(1, true);
     m_snapshot->setRunState(StatusSnapshot::RunState::Waiting);
     m_snapshot->setPrompt(QStringLiteral("Change the gases"));
-    m_snapshot->setCurrent({2, hostile, QStringLiteral("Cu"), QStringLiteral("K"),
-                            QStringLiteral("Quick")});
+    m_snapshot->setCurrent(
+        {2, hostile, QStringLiteral("Cu"), QStringLiteral("K"), QStringLiteral("Quick")});
     m_snapshot->setStage(QStringLiteral("In Meas."));
     StatusSnapshot::Progress p;
     p.active = true;
