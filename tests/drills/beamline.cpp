@@ -86,7 +86,8 @@ bool Beamline::setUp(const QByteArray &scheduleCsv, const QStringList &simArgs)
 
     // The relay history and the log file are written into the current folder.
     QDir::setCurrent(m_work.path());
-    if (!Drill::configure(m_work.path(), m_port, m_keyDir + QStringLiteral("/Belvin.key")))
+    if (!Drill::configure(m_work.path(), m_port, m_keyDir + QStringLiteral("/Belvin.key"),
+                          m_extraConfig))
         return fail(QStringLiteral("configuration failed"));
 
     m_body = new Body;

@@ -22,6 +22,8 @@ public:
     // Starts the relay and the node (with extra kandor-sim options), builds the main window
     // and loads the schedule; false with the reason in error().
     bool setUp(const QByteArray &scheduleCsv, const QStringList &simArgs);
+    // Configuration lines read after the usual ones; before setUp().
+    void setExtraConfig(const QByteArray &lines) { m_extraConfig = lines; }
     bool waitReady(int timeoutMs = 30000);
     // A new relay on the port of the last one, after it was killed.
     bool restartRelay();
@@ -62,4 +64,5 @@ private:
     Body *m_body = nullptr;
     QList<bool> m_finishes;
     QString m_error;
+    QByteArray m_extraConfig;
 };

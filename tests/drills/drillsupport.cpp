@@ -127,7 +127,8 @@ QString beamlineConfig()
     return QStringLiteral(TOLVANE_SOURCE_DIR "/tests/endtoend/cases/three-lines/config.cfg");
 }
 
-bool configure(const QString &workDir, quint16 port, const QString &keyFile)
+bool configure(const QString &workDir, quint16 port, const QString &keyFile,
+               const QByteArray &extra)
 {
     config.clear();
     if (!config.readFile(beamlineConfig()))
@@ -138,7 +139,8 @@ bool configure(const QString &workDir, quint16 port, const QString &keyFile)
                        "CONNECT_TO_ORVEL 1\nCSV_FILE_LOCATION \"%3\"\n")
             .arg(port)
             .arg(keyFile, workDir)
-            .toUtf8();
+            .toUtf8() +
+        extra;
     if (!writePrivateFile(relayCfg, lines) || !config.readFile(relayCfg))
         return false;
     buildOptionTables(config);

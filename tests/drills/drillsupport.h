@@ -31,8 +31,9 @@ QStringList filesContaining(const QString &dir, const QByteArray &needle,
 QString logText(const Body &body);
 
 // The process-wide configuration, option tables and element table of a main window that
-// talks to the relay at 127.0.0.1:port as Belvin with keyFile.
-bool configure(const QString &workDir, quint16 port, const QString &keyFile);
+// talks to the relay at 127.0.0.1:port as Belvin with keyFile; extra lines are read last.
+bool configure(const QString &workDir, quint16 port, const QString &keyFile,
+               const QByteArray &extra = QByteArray());
 
 // Table of the golden runs: crystals, choice lists, modes.
 QString beamlineConfig();

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,6 +48,7 @@ private slots:
     void recordsHowEachLineEnded();
     void oneRecordPerLineOneHeaderPerFile();
     void unwritableJournalIsReported();
+    void openLineNamesTheLineThatNeverEnded();
 
 private:
     QList<QStringList> records(const QString &dir, QStringList *header = nullptr);
@@ -237,6 +239,61 @@ void tst_RunJournal::oneRecordPerLineOneHeaderPerFile()
     QCOMPARE(first.at(7), u"failed"_s);
     QCOMPARE(first.at(8), u"first second, third"_s);
     QCOMPARE(csv.readCsvLine(lines.at(2)).at(2), u"2"_s);
+}
+
+// While a line runs a file beside the journal names it; a line that ends removes it, so only a
+// line cut off by the end of the program is found by the next start, and only once.
+void tst_RunJournal::openLineNamesTheLineThatNeverEnded()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    config.clear();
+    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    buildOptionTables(config);
+    ScheduleEdit line;
+    setText(&line, "HolderNo", u"4"_s);
+    setText(&line, "DataFile", u"cu-4.dat"_s);
+    const QString openFile = dir.filePath(RunJournal::openLineFileName());
+
+    RunJournal journal;
+    journal.setDirectory(dir.path());
+    journal.setAutosavePath(u"/data/schedules/tolvane-autosave.csv"_s);
+    const QDateTime t(QDate(2024, 5, 1), QTime(23, 0, 5));
+    journal.lineStarted(2, &line, t);
+    QVERIFY(QFileInfo::exists(openFile));
+    QVERIFY(journal.lineEnded(RunJournal::Outcome::Finished, QString(), t.addSecs(60)));
+    QVERIFY(!QFileInfo::exists(openFile));
+    QVERIFY(!RunJournal::takeOpenLine(dir.path()));
+
+    // The note of a resume goes to the next row that says nothing else.
+    journal.setNote(u"resumed"_s);
+    journal.lineStarted(3, &line, t.addSecs(70));
+    const std::optional<RunJournal::OpenLine> open = RunJournal::takeOpenLine(dir.path());
+    QVERIFY(open);
+    QCOMPARE(open->line, 4);
+    QCOMPARE(open->started, t.addSecs(70));
+    QCOMPARE(open->dataFile, u"cu-4.dat"_s);
+    QCOMPARE(open->autosave, u"/data/schedules/tolvane-autosave.csv"_s);
+    QVERIFY(!QFileInfo::exists(openFile));
+    QVERIFY(!RunJournal::takeOpenLine(dir.path()));
+
+    QVERIFY(journal.lineEnded(RunJournal::Outcome::Finished, QString(), t.addSecs(80)));
+    QVERIFY(journal.lineNotStarted(4, &line, u"too late"_s, t.addSecs(81)));
+    const QList<QStringList> rows = records(dir.path());
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).value(8), QString());
+    QCOMPARE(rows.at(1).at(8), u"resumed"_s);
+    QCOMPARE(rows.at(2).value(0), QString());
+    QCOMPARE(rows.at(2).at(2), u"5"_s);
+    QCOMPARE(rows.at(2).at(7), u"not started"_s);
+    QCOMPARE(rows.at(2).at(8), u"too late"_s);
+
+    // A file that names no line is no crash to report.
+    QFile bad(openFile);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("line = x\n");
+    bad.close();
+    QVERIFY(!RunJournal::takeOpenLine(dir.path()));
 }
 
 void tst_RunJournal::unwritableJournalIsReported()

@@ -1,5 +1,6 @@
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
+#include "relay/relayreconnect.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,9 @@ private slots:
     void overlongLineDropsConnection();
     void destroyingConnectedClientCloses();
     void history();
+    void failedConnectionsLoggedOncePerReason();
+    void reconnectsWithBackoffAfterLoss();
+    void noReconnectAfterOperatorDisconnect();
 
 private:
     void writeKeys(const QByteArray &content);
@@ -741,6 +745,111 @@ void tst_Orvel::history()
 
     // The key never reaches the history.
     QVERIFY(!content().contains("secret"));
+}
+
+// Retries meet the same reason again and again; the log names it once, and again only after it
+// changes.
+void tst_Orvel::failedConnectionsLoggedOncePerReason()
+{
+    QSignalSpy log(orvel.get(), &Orvel::log);
+    QSignalSpy failed(orvel.get(), &Orvel::connectFailed);
+    auto redLines = [&log] {
+        QStringList lines;
+        for (const QList<QVariant> &args : std::as_const(log)) {
+            if (args.at(1).value<QColor>() == QColor(Qt::red))
+                lines << args.at(0).toString();
+        }
+        return lines;
+    };
+
+    // The login refused twice: one line with the relay's answer.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(!handshake("5\n").isNull());
+        relay->write("System>Belvin Er: Unknown key\n");
+        QVERIFY(relay->waitClosed());
+        QTRY_COMPARE(orvel->connectionState(), int(ConnectStat::Disconnected));
+    }
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             u"the relay answered the login with [System>Belvin Er: Unknown key]"_s);
+    QCOMPARE(redLines(),
+             QStringList{u"Can't connect to Orvel at 127.0.0.1:%1: the relay answered the login "
+                         "with [System>Belvin Er: Unknown key]"_s.arg(relay->port())});
+
+    // Nobody listens any more: a new reason, logged once for three attempts.
+    const quint16 port = relay->server.serverPort();
+    relay->server.close();
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype before = failed.count();
+        orvel->connectToOrvel();
+        QTRY_VERIFY(failed.count() > before);
+    }
+    QCOMPARE(failed.count(), 5);
+    QCOMPARE(failed.last().at(0).toString(), u"connection refused"_s);
+    QCOMPARE(redLines().size(), 2);
+    QVERIFY(redLines().last().endsWith(u": connection refused"_s));
+    QVERIFY(!logText(log).contains(u"secret"_s));
+
+    // A connection that succeeds forgets the reason: the next refusal is logged again.
+    QVERIFY(relay->server.listen(QHostAddress::LocalHost, port));
+    QVERIFY(connectFully());
+    orvel->connectToOrvel();
+    QTRY_COMPARE(orvel->connectionState(), int(ConnectStat::Disconnected));
+    relay->server.close();
+    orvel->connectToOrvel();
+    QTRY_COMPARE(failed.count(), 6);
+    QCOMPARE(redLines().size(), 3);
+}
+
+// After a loss the client connects again after 1 s, then waits twice as long after every failed
+// attempt, up to the maximum; once connected the waits start from 1 s again.
+void tst_Orvel::reconnectsWithBackoffAfterLoss()
+{
+    RelayReconnect reconnect(orvel.get());
+    reconnect.setMaxBackoff(2);
+    QSignalSpy ready(orvel.get(), &Orvel::orvelIsReady);
+    QVERIFY(connectFully());
+    const quint16 port = relay->port().toUShort();
+
+    relay->server.close();
+    relay->peer->close();
+    QTRY_COMPARE(orvel->connectionState(), int(ConnectStat::Disconnected));
+    QVERIFY(reconnect.isReconnecting());
+    QCOMPARE(reconnect.nextDelay(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(reconnect.attempts(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(reconnect.attempts(), 2, 4000);
+    QCOMPARE(reconnect.nextDelay(), 2000); // bounded by the maximum
+
+    QVERIFY(relay->server.listen(QHostAddress::LocalHost, port));
+    QVERIFY(relay->accept());
+    relay->write("0\n");
+    QVERIFY(!relay->readLine().isNull());
+    relay->write("System>Belvin Ok: welcome\n");
+    QTRY_VERIFY(orvel->isConnected());
+    QCOMPARE(ready.count(), 2);
+    QVERIFY(!reconnect.isReconnecting());
+    QCOMPARE(reconnect.nextDelay(), 1000);
+}
+
+void tst_Orvel::noReconnectAfterOperatorDisconnect()
+{
+    RelayReconnect reconnect(orvel.get());
+    reconnect.setMaxBackoff(2);
+    QVERIFY(connectFully());
+    orvel->connectToOrvel(); // the operator's Disconnect
+    QTRY_COMPARE(orvel->connectionState(), int(ConnectStat::Disconnected));
+    QVERIFY(orvel->closedOnRequest());
+    QVERIFY(!reconnect.isReconnecting());
+    QTest::qWait(1500);
+    QCOMPARE(reconnect.attempts(), 0);
+    QVERIFY(!relay->server.hasPendingConnections());
+
+    // Off by default: a loss is left as it is.
+    RelayReconnect off(orvel.get());
+    QVERIFY(connectFully());
+    relay->peer->close();
+    QTRY_COMPARE(orvel->connectionState(), int(ConnectStat::Disconnected));
+    QVERIFY(!off.isReconnecting());
 }
 
 QTEST_MAIN(tst_Orvel)
