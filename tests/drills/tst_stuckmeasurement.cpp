@@ -1,5 +1,7 @@
 // The node starts a measurement and never reports its end. The operator's Stop must end the
-// run, and a later Resume must measure the line again and finish.
+// run, and a later Resume must measure the line again and finish. With a time limit per line
+// (LINE_TIMEOUT_FACTOR) nobody needs to be there: the line fails when its time is up, and under
+// the skip policy the next line runs.
 
 #include "beamline.h"
 #include "drillsupport.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -18,6 +21,16 @@ namespace {
 const QByteArray schedule =
     "1,Cu-foil,Cu foil,,stuck-1.dat,Cu,K,-,-,-,Quick,Trans,standard,XAFS,MyBlock.prm,8,1,eV,"
     "R-300,4665,0.300107\n";
+
+// Two lines estimated at 8 s each (no overheads), a limit of 0.5 x 8 s; at a tenth of real time
+// a line that ends takes about 1.5 s.
+const QByteArray twoLines =
+    "1,Cu-foil,Cu foil,,limit-1.dat,Cu,K,-,-,-,Quick,Trans,standard,XAFS,MyBlock.prm,8,1,eV,"
+    "R-300,4665,0.300107\n"
+    "2,Cu-foil-2,Cu foil,,limit-2.dat,Cu,K,-,-,-,Quick,Trans,standard,XAFS,MyBlock.prm,8,1,eV,"
+    "R-300,4665,0.300107\n";
+const QByteArray limitConfig = "EST_LINE_SETUP_TIME 0\nEST_MONO_MOVE_TIME 0\n"
+                               "EST_HOLDER_MOVE_TIME 0\nLINE_TIMEOUT_FACTOR 0.5\n";
 
 const QString finishedStyle = QStringLiteral("background-color: rgb(176, 192, 192);");
 const QString failedStyle = QStringLiteral("background-color: rgb(255, 192, 192);");
@@ -32,6 +45,8 @@ private slots:
     void initTestCase() { Drill::startCapture(); }
     void cleanupTestCase() { Drill::stopCapture(); }
     void stopEndsRunAndResumeFinishes();
+    void timeLimitEndsTheStuckLine_data();
+    void timeLimitEndsTheStuckLine();
 };
 
 void TestStuckMeasurement::stopEndsRunAndResumeFinishes()
@@ -86,6 +101,51 @@ void TestStuckMeasurement::stopEndsRunAndResumeFinishes()
                                  "%1 data files; no key in logs or files; %2 s")
                       .arg(rounds)
                       .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+}
+
+void TestStuckMeasurement::timeLimitEndsTheStuckLine_data()
+{
+    QTest::addColumn<QByteArray>("policy");
+    QTest::newRow("stop: the run ends at the limit") << QByteArray("stop");
+    QTest::newRow("skip: the next line runs") << QByteArray("skip");
+}
+
+void TestStuckMeasurement::timeLimitEndsTheStuckLine()
+{
+    QFETCH(QByteArray, policy);
+    const bool skip = policy == "skip";
+    Beamline line;
+    line.setExtraConfig(limitConfig + "ON_LINE_FAILURE " + policy + '\n');
+    QVERIFY2(line.setUp(twoLines, {QStringLiteral("--time-scale"), QStringLiteral("0.1"),
+                                   QStringLiteral("--never-end"), QStringLiteral("1")}),
+             qPrintable(line.error()));
+    Body &body = *line.body();
+    Exec &exec = *body.executor();
+    QElapsedTimer clock;
+    clock.start();
+
+    line.press("Go");
+    QVERIFY2(line.waitFinished(1, 30000), qPrintable(line.diagnostics()));
+    const qint64 ms = clock.elapsed();
+    QVERIFY(Drill::logText(body).contains(
+        QStringLiteral("line 1 did not end within 4 s (0.5 x its estimated 8 s)")));
+    QCOMPARE(body.schedule().at(0)->styleSheet(), failedStyle);
+    QCOMPARE(line.finishes().at(0), skip);
+    if (skip) {
+        QCOMPARE(exec.lineIndex(), 2);
+        QCOMPARE(body.schedule().at(1)->styleSheet(), finishedStyle);
+        QVERIFY(QFileInfo::exists(line.dataDir() + QStringLiteral("/limit-2.dat")));
+    } else {
+        QCOMPARE(exec.lineIndex(), 0);
+    }
+    QCOMPARE(line.sim().crashes(), 0);
+    Drill::figure(QStringLiteral("line time limit"),
+                  QStringLiteral("ON_LINE_FAILURE %1: the never-ending line failed at its 4 s "
+                                 "limit, the run %2 after %3 s")
+                      .arg(QString::fromLatin1(policy),
+                           skip ? QStringLiteral("went on with line 2 and finished")
+                                : QStringLiteral("ended failed"))
+                      .arg(ms / 1000.0, 0, 'f', 1));
 }
 
 DRILL_MAIN(TestStuckMeasurement)
