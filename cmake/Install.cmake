@@ -50,5 +50,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # Japanese texts (file dialog, standard buttons) are not a library, so they are named here;
 # dpkg-shlibdeps appends what it finds.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+# The window is Japanese by default: without a Japanese font its texts are empty boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -12,8 +12,10 @@
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
+#include "widgets/linepalette.h"
 #include "widgets/stylesheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -37,6 +39,14 @@ const QString lineRunningStyle = QStringLiteral("background-color: rgb(211, 255,
 const QString lineFinishedStyle = QStringLiteral("background-color: rgb(176, 192, 192);");
 const QString lineFailedStyle = QStringLiteral("background-color: rgb(255, 192, 192);");
 
+// Every colour a line or a field of a line can take: running, finished, failed; the fields'
+// normal, warning and error marks.
+const QList<QColor> lineBackgrounds = {QColor(211, 255, 241), QColor(176, 192, 192),
+                                       QColor(255, 192, 192), QColor(240, 240, 240),
+                                       QColor(255, 251, 135), QColor(255, 175, 175)};
+// WCAG's level AA for text is 4.5; a little more leaves room for antialiased edges.
+constexpr double textContrast = 5.0;
+
 const QString systemNode = QStringLiteral("System");
 
 // Flags of the node's moving events: only the integer 1 means "moving".
@@ -58,6 +68,10 @@ QString numberList(const QList<int> &numbers)
 Body::Body(QWidget *parent)
     : QFrame(parent)
 {
+    // Disabled labels and fields (the user blocks of a standard line, the end node) must stay
+    // legible on every line colour, not only on the platform's own background.
+    QApplication::setPalette(
+        legibleDisabledPalette(QApplication::palette(), lineBackgrounds, textContrast));
     ui = new BodyForm;
     ui->setupUi(this);
     ui->InfoLayout->addWidget(exec.ctrl(), 0, 0);
