@@ -31,7 +31,18 @@ int main(int argc, char *argv[])
         QStringLiteral("DIR"));
     const QCommandLineOption verboseOpt(
         QStringLiteral("verbose"), QCoreApplication::translate("main", "Log every routed line."));
-    parser.addOptions({hostOpt, portOpt, keysOpt, verboseOpt});
+    const QCommandLineOption maxPendingOpt(
+        QStringLiteral("max-pending"),
+        QCoreApplication::translate("main", "Connections that may wait for their login at once "
+                                            "(default %1); further ones are closed at accept.")
+            .arg(RelayServer::DefaultMaxPending),
+        QStringLiteral("N"), QString::number(RelayServer::DefaultMaxPending));
+    const QCommandLineOption maxFollowOpt(
+        QStringLiteral("max-follow"),
+        QCoreApplication::translate("main", "Nodes one node may follow with flgon (default %1).")
+            .arg(RelayServer::DefaultMaxFollowed),
+        QStringLiteral("N"), QString::number(RelayServer::DefaultMaxFollowed));
+    parser.addOptions({hostOpt, portOpt, keysOpt, verboseOpt, maxPendingOpt, maxFollowOpt});
 
     if (!parser.parse(app.arguments())) {
         printErr(QStringLiteral("orvel-relay: ") + parser.errorText());
@@ -66,6 +77,17 @@ int main(int argc, char *argv[])
         printErr(QCoreApplication::translate("main", "orvel-relay: --keys DIR is required"));
         return 2;
     }
+    int limits[2] = {0, 0};
+    const QCommandLineOption *limitOpts[2] = {&maxPendingOpt, &maxFollowOpt};
+    for (int i = 0; i < 2; ++i) {
+        limits[i] = parser.value(*limitOpts[i]).toInt(&ok);
+        if (!ok || limits[i] < 1) {
+            printErr(QCoreApplication::translate(
+                         "main", "orvel-relay: --%1 needs a whole number of at least 1, not [%2]")
+                         .arg(limitOpts[i]->names().first(), parser.value(*limitOpts[i])));
+            return 2;
+        }
+    }
     const QFileInfo keyDir(parser.value(keysOpt));
     if (!keyDir.isDir() || !keyDir.isReadable() || !keyDir.isExecutable()) {
         printErr(QCoreApplication::translate("main", "orvel-relay: can't read key folder [%1]")
@@ -80,8 +102,13 @@ int main(int argc, char *argv[])
         logLine(QCoreApplication::translate("main", "signal %1, shutting down").arg(signum));
     });
 
+    // Every connection costs a descriptor; the soft limit (often 1024) is the one that bites.
+    const qint64 openFiles = RelayServer::raiseOpenFileLimit();
+
     RelayServer server(keyDir.absoluteFilePath());
     server.setVerbose(parser.isSet(verboseOpt));
+    server.setMaxPending(limits[0]);
+    server.setMaxFollowed(limits[1]);
     QObject::connect(&server, &RelayServer::logMessage, &logLine);
     if (!server.listen(host, quint16(port))) {
         printErr(QCoreApplication::translate("main", "orvel-relay: can't listen on %1:%2: %3")
@@ -94,6 +121,8 @@ int main(int argc, char *argv[])
     logLine(QCoreApplication::translate("main", "listening on %1:%2")
                 .arg(host.toString())
                 .arg(server.serverPort()));
+    if (openFiles > 0)
+        logLine(QCoreApplication::translate("main", "open files: at most %1").arg(openFiles));
     const int rc = app.exec();
     logLine(QCoreApplication::translate("main", "stopped"));
     return rc;

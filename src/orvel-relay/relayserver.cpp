@@ -4,12 +4,22 @@
 #include "relay/amsg.h"
 #include "relay/keyfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcRelayServer, "tolvane.relayserver")
 
@@ -23,6 +33,34 @@ constexpr qsizetype maxSystemLine = 64 * 1024;
 constexpr qint64 maxWriteBacklog = 64 << 20;
 // Time a refused or dropped connection gets to take its last line before it is cut.
 constexpr int closeGraceMs = 5000;
+// Connections taken per wake-up of the listening socket, so that a burst of new connections
+// does not hold up the lines of the nodes already logged in.
+constexpr int acceptsPerRound = 64;
+// A pause in accepting at the limit of open files, so that the loop does not spin.
+constexpr int fdLimitPauseMs = 200;
+// Failed logins from one address are forgotten after this long without another one.
+constexpr qint64 failureMemoryMs = 60000;
+// Addresses whose failures are remembered; the oldest are forgotten beyond this.
+constexpr int maxFailureHosts = 4096;
+// Keep-alive: a peer that vanished without closing (host off, cable out) is dropped after
+// idle + count * interval seconds, about a minute, and its name is free again.
+constexpr int keepAliveIdleS = 30;
+constexpr int keepAliveIntervalS = 10;
+constexpr int keepAliveCount = 3;
+
+void enableKeepAlive(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &keepAliveIdleS, sizeof keepAliveIdleS);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &keepAliveIntervalS, sizeof keepAliveIntervalS);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &keepAliveCount, sizeof keepAliveCount);
+}
+
+int openSpareFd()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
 
 // Names and lines go to the log as printable text only, and not endlessly long.
 QString printable(const QString &text, int max = 200)
@@ -62,11 +100,12 @@ RelayServer::RelayServer(const QString &keyDir, QObject *parent)
     , m_keyDir(keyDir)
     , m_server(new QTcpServer(this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &RelayServer::acceptConnections);
 }
 
 RelayServer::~RelayServer()
 {
+    if (m_spareFd >= 0)
+        ::close(m_spareFd);
     const auto sockets = m_peers.keys();
     for (QTcpSocket *s : sockets) {
         s->disconnect(this);
@@ -84,7 +123,78 @@ bool RelayServer::listen(const QHostAddress &address, quint16 port)
         m_error = m_server->errorString();
         return false;
     }
+    // The server only binds; we accept ourselves, to see the limit of open files (QTcpServer
+    // would try again at once, for ever) and to refuse before a socket object exists.
+    m_server->pauseAccepting();
+    m_acceptNotifier =
+        new QSocketNotifier(m_server->socketDescriptor(), QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &RelayServer::acceptConnections);
+    m_spareFd = openSpareFd();
     return true;
+}
+
+qint64 RelayServer::raiseOpenFileLimit()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return -1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? -1 : qint64(limit.rlim_cur);
+}
+
+QString RelayServer::refusalText()
+{
+    return QStringLiteral("Er: Login refused");
+}
+
+void RelayServer::setRefusalDelay(int firstMs, int capMs)
+{
+    m_refusalFirstMs = qMax(0, firstMs);
+    m_refusalCapMs = qMax(m_refusalFirstMs, capMs);
+}
+
+int RelayServer::refusalDelayFor(const QString &host) const
+{
+    const auto it = m_failures.constFind(host);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (it == m_failures.constEnd() || now - it->lastMs > failureMemoryMs || m_refusalFirstMs == 0)
+        return m_refusalFirstMs;
+    qint64 ms = m_refusalFirstMs;
+    for (int i = 0; i < it->count && ms < m_refusalCapMs; ++i)
+        ms *= 2;
+    return int(qMin<qint64>(ms, m_refusalCapMs));
+}
+
+void RelayServer::noteFailure(const QString &host)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_failures.size() >= maxFailureHosts && !m_failures.contains(host)) {
+        for (auto it = m_failures.begin(); it != m_failures.end();) {
+            if (now - it->lastMs > failureMemoryMs)
+                it = m_failures.erase(it);
+            else
+                ++it;
+        }
+        if (m_failures.size() >= maxFailureHosts)
+            m_failures.erase(m_failures.begin());
+    }
+    Failures &f = m_failures[host];
+    if (now - f.lastMs > failureMemoryMs)
+        f.count = 0;
+    ++f.count;
+    f.lastMs = now;
+}
+
+int RelayServer::pendingCount() const
+{
+    int n = 0;
+    for (const Peer *p : m_peers)
+        n += p->loggedIn ? 0 : 1;
+    return n;
 }
 
 quint16 RelayServer::serverPort() const
@@ -114,49 +224,117 @@ void RelayServer::log(const QString &text)
 
 void RelayServer::acceptConnections()
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        // Nodes answer with a short line and then, separately, an event: with Nagle's
-        // algorithm the second one would wait for the peer's delayed ACK (40 ms on Linux).
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto *peer = new Peer;
-        peer->socket = socket;
-        peer->address =
-            QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-        peer->challenge = qint32(QRandomGenerator::system()->generate());
-        peer->loginTimer = new QTimer(socket);
-        peer->loginTimer->setSingleShot(true);
-        m_peers.insert(socket, peer);
-
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readPeer(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            Peer *p = m_peers.value(socket);
-            if (p && p->loggedIn)
-                log(tr("node %1 closed the connection").arg(p->name));
-            else if (p)
-                log(tr("connection from %1 closed before login").arg(p->address));
-            forgetPeer(socket);
-            socket->deleteLater();
-        });
-        connect(peer->loginTimer, &QTimer::timeout, this, [this, socket] {
-            dropPeer(socket, tr("no login within %1 s").arg(m_loginTimeoutMs / 1000.0));
-        });
-        peer->loginTimer->start(m_loginTimeoutMs);
-
-        sendText(socket, QString::number(peer->challenge));
+    const int listenFd = int(m_server->socketDescriptor());
+    for (int round = 0; round < acceptsPerRound; ++round) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE)
+                shedConnection();
+            return; // EAGAIN: nothing more waits; anything else: the next wake-up tries again
+        }
+        if (m_atFdLimit) {
+            m_atFdLimit = false;
+            log(tr("accepting connections again"));
+        }
+        if (pendingCount() >= m_maxPending) {
+            ::close(fd);
+            // A flood of connections gets one log line a second, not one each.
+            ++m_refusedAtAccept;
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (now - m_refusedLoggedMs >= 1000) {
+                log(tr("refused %1 connection(s) at accept: %2 connections are waiting for "
+                       "their login (--max-pending)")
+                        .arg(m_refusedAtAccept)
+                        .arg(m_maxPending));
+                m_refusedAtAccept = 0;
+                m_refusedLoggedMs = now;
+            }
+            continue;
+        }
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        addPeer(socket);
     }
+}
+
+void RelayServer::shedConnection()
+{
+    // Out of descriptors: the waiting connection stays in the queue and wakes us again at once.
+    // The spare descriptor makes room to take it off the queue and close it; the pause lets
+    // descriptors come free before we try again.
+    if (m_spareFd >= 0) {
+        ::close(m_spareFd);
+        const int fd = ::accept(int(m_server->socketDescriptor()), nullptr, nullptr);
+        if (fd >= 0)
+            ::close(fd);
+        m_spareFd = openSpareFd();
+    }
+    if (!m_atFdLimit) {
+        m_atFdLimit = true;
+        log(tr("at the limit of open files: new connections are closed until some end"));
+    }
+    m_acceptNotifier->setEnabled(false);
+    QTimer::singleShot(fdLimitPauseMs, this, [this] {
+        if (m_spareFd < 0)
+            m_spareFd = openSpareFd();
+        m_acceptNotifier->setEnabled(true);
+    });
+}
+
+void RelayServer::addPeer(QTcpSocket *socket)
+{
+    // Nodes answer with a short line and then, separately, an event: with Nagle's algorithm
+    // the second one would wait for the peer's delayed ACK (40 ms on Linux).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    enableKeepAlive(int(socket->socketDescriptor()));
+    // Before the login a line is short; Qt stops reading once this much waits unread.
+    socket->setReadBufferSize(MaxLoginLine + 1);
+    auto *peer = new Peer;
+    peer->socket = socket;
+    peer->host = socket->peerAddress().toString();
+    peer->address = QStringLiteral("%1:%2").arg(peer->host).arg(socket->peerPort());
+    peer->challenge = qint32(QRandomGenerator::system()->generate());
+    peer->loginTimer = new QTimer(socket);
+    peer->loginTimer->setSingleShot(true);
+    m_peers.insert(socket, peer);
+
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readPeer(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        Peer *p = m_peers.value(socket);
+        if (p && p->loggedIn)
+            log(tr("node %1 closed the connection").arg(p->name));
+        else if (p)
+            log(tr("connection from %1 closed before login").arg(p->address));
+        forgetPeer(socket);
+        socket->deleteLater();
+    });
+    connect(peer->loginTimer, &QTimer::timeout, this, [this, socket] {
+        dropPeer(socket, tr("no login within %1 s").arg(m_loginTimeoutMs / 1000.0));
+    });
+    peer->loginTimer->start(m_loginTimeoutMs);
+
+    sendText(socket, QString::number(peer->challenge));
 }
 
 void RelayServer::readPeer(QTcpSocket *socket)
 {
     while (Peer *peer = m_peers.value(socket)) {
+        // A node waiting for its refusal has said all it may say.
+        if (peer->refusing)
+            return;
+        const qint64 limit = peer->loggedIn ? m_maxLineLength : MaxLoginLine;
         if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > m_maxLineLength)
-                dropPeer(socket, tr("line longer than %1 bytes").arg(m_maxLineLength));
+            if (socket->bytesAvailable() > limit)
+                dropPeer(socket, tr("line longer than %1 bytes").arg(limit));
             return;
         }
         QByteArray line = socket->readLine();
-        if (line.size() > m_maxLineLength + 2) {
-            dropPeer(socket, tr("line longer than %1 bytes").arg(m_maxLineLength));
+        if (line.size() > limit + 2) {
+            dropPeer(socket, tr("line longer than %1 bytes").arg(limit));
             return;
         }
         line.removeIf([](char c) { return c == '\r' || c == '\n'; });
@@ -169,57 +347,67 @@ void RelayServer::readPeer(QTcpSocket *socket)
 
 void RelayServer::handleLogin(Peer &peer, const QByteArray &line)
 {
-    // "name key": the key is everything after the first blank (it may hold blanks itself).
+    // "name key": the key is everything after the first blank. Every refusal below answers
+    // the same text after the same delay, so that an answer tells neither which nodes exist
+    // nor which are online; only our log says why.
     const qsizetype blank = line.indexOf(' ');
     const QString name = QString::fromUtf8(blank < 0 ? line : line.left(blank));
     const QString shown = printable(name, 64);
     if (blank <= 0) {
-        refuseLogin(peer, shown, tr("Expected \"name key\""), tr("not a login line"));
+        refuseLogin(peer, shown, tr("not a login line"));
         return;
     }
     if (!isValidNodeName(name)) {
-        refuseLogin(peer, shown, tr("Node names are letters, digits, '_' and '-' only"),
-                    tr("invalid node name [%1]").arg(shown));
+        refuseLogin(peer, shown, tr("invalid node name [%1]").arg(shown));
         return;
     }
     if (name == systemName) {
-        refuseLogin(peer, shown, tr("The name System is the relay's own"),
-                    tr("reserved name [%1]").arg(name));
-        return;
-    }
-    if (m_nodes.contains(name)) {
-        refuseLogin(peer, shown, tr("Node %1 is already connected").arg(name),
-                    tr("node %1 already connected").arg(name));
+        refuseLogin(peer, shown, tr("reserved name [%1]").arg(name));
         return;
     }
     KeyFile keys;
     if (!keys.read(QDir(m_keyDir).filePath(name + QStringLiteral(".key")))) {
-        refuseLogin(peer, shown, tr("Unknown node %1").arg(name), keys.errorString());
+        refuseLogin(peer, shown, keys.errorString());
         return;
     }
     const QString expected = keys.keyFor(peer.challenge);
     // An empty key (empty line in the key file) would let anyone in who knows the name.
     if (expected.isEmpty() ||
         !KeyFile::equalConstantTime(line.mid(blank + 1), expected.toLatin1())) {
-        refuseLogin(peer, shown, tr("Key refused"), tr("wrong key for node %1").arg(name));
+        refuseLogin(peer, shown, tr("wrong key for node %1").arg(name));
+        return;
+    }
+    if (m_nodes.contains(name)) {
+        refuseLogin(peer, shown, tr("node %1 already connected").arg(name));
         return;
     }
 
     peer.loggedIn = true;
     peer.name = name;
     peer.loginTimer->stop();
+    peer.socket->setReadBufferSize(0);
     m_nodes.insert(name, peer.socket);
     log(tr("node %1 logged in from %2").arg(name, peer.address));
     sendText(peer.socket, composeText(systemName, name, tr("Ok: Welcome %1").arg(name)));
     notifySubscribers(name, QStringLiteral("_Connected"));
 }
 
-void RelayServer::refuseLogin(Peer &peer, const QString &shownName, const QString &reason,
-                              const QString &logReason)
+void RelayServer::refuseLogin(Peer &peer, const QString &shownName, const QString &logReason)
 {
     QTcpSocket *socket = peer.socket;
-    sendText(socket, composeText(systemName, shownName, QStringLiteral("Er: ") + reason));
-    dropPeer(socket, tr("login refused: %1").arg(logReason));
+    const int delay = refusalDelayFor(peer.host);
+    noteFailure(peer.host);
+    peer.refusing = true;
+    peer.loginTimer->stop();
+    const QString why = tr("login refused: %1").arg(logReason);
+    const QByteArray answer = composeText(systemName, shownName, refusalText()).toUtf8() + '\n';
+    // Guessing keys from one address gets slower with every failure.
+    QTimer::singleShot(delay, socket, [this, socket, answer, why] {
+        if (!m_peers.contains(socket))
+            return;
+        sendTo(socket, answer);
+        dropPeer(socket, why);
+    });
 }
 
 void RelayServer::handleLine(Peer &peer, const QByteArray &line)
@@ -299,13 +487,29 @@ void RelayServer::handleSystem(Peer &peer, const QString &text)
         const QString target = m.firstParam;
         if (!isValidNodeName(target)) {
             answer = tr("Er: No valid node name given");
+        } else if (m.msg == QLatin1String("flgon") &&
+                   !m_subscriptions.value(peer.name).contains(target) &&
+                   m_subscriptions.value(peer.name).size() >= m_maxFollowed) {
+            // The list stays as it is; the node may flgoff names to make room.
+            answer = tr("Er: A node may follow at most %1 nodes").arg(m_maxFollowed);
         } else if (m.msg == QLatin1String("flgon")) {
             m_subscribers[target].insert(peer.name);
             m_subscriptions[peer.name].insert(target);
             answer = QStringLiteral("Ok:");
         } else {
-            m_subscribers[target].remove(peer.name);
-            m_subscriptions[peer.name].remove(target);
+            // Removing leaves no empty sets behind: the tables hold only what is followed.
+            auto subs = m_subscribers.find(target);
+            if (subs != m_subscribers.end()) {
+                subs->remove(peer.name);
+                if (subs->isEmpty())
+                    m_subscribers.erase(subs);
+            }
+            auto follows = m_subscriptions.find(peer.name);
+            if (follows != m_subscriptions.end()) {
+                follows->remove(target);
+                if (follows->isEmpty())
+                    m_subscriptions.erase(follows);
+            }
             answer = QStringLiteral("Ok:");
         }
     } else {
@@ -350,6 +554,8 @@ void RelayServer::dropPeer(QTcpSocket *socket, const QString &why)
         log(tr("closing connection from %1: %2").arg(peer->address, why));
     forgetPeer(socket);
     socket->disconnect(this);
+    // Nothing it still sends is read; Qt stops taking it off the wire once this is full.
+    socket->setReadBufferSize(1);
     // Let the last line (a refusal) go out, but not for ever.
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(closeGraceMs, socket, [socket] {

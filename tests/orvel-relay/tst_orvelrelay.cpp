@@ -8,6 +8,12 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
 
 // The orvel-relay program itself: command line, start-up, shutdown.
 class tst_OrvelRelay : public QObject
@@ -20,6 +26,7 @@ private slots:
     void refusedCommandLines();
     void servesAndExitsCleanlyOnSignal_data();
     void servesAndExitsCleanlyOnSignal();
+    void openFileLimit();
 
 private:
     QTemporaryDir m_tmp;
@@ -56,6 +63,10 @@ void tst_OrvelRelay::refusedCommandLines_data()
         << QStringList{"--keys", "/nonexistent/keys"} << "can't read key folder";
     QTest::newRow("port not a number")
         << QStringList{"--keys", ".", "--port", "x"} << "not a port number";
+    QTest::newRow("max-pending of zero")
+        << QStringList{"--keys", ".", "--max-pending", "0"} << "--max-pending";
+    QTest::newRow("max-follow not a number")
+        << QStringList{"--keys", ".", "--max-follow", "x"} << "--max-follow";
     QTest::newRow("host not an address")
         << QStringList{"--keys", ".", "--host", "nowhere"} << "not an IP address";
 }
@@ -109,6 +120,61 @@ void tst_OrvelRelay::servesAndExitsCleanlyOnSignal()
     err += QString::fromLocal8Bit(p.readAllStandardError());
     QVERIFY2(err.contains("stopped"), qPrintable(err));
     QVERIFY(a.waitClosed());
+}
+
+namespace {
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
+    return (f.value(11).toDouble() + f.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+} // namespace
+
+// At the limit of open files the accept loop used to spin at full CPU and new logins hung;
+// now the soft limit is raised to the hard one, and at the hard one the relay closes new
+// connections, logs it once, and serves again as soon as descriptors come free.
+void tst_OrvelRelay::openFileLimit()
+{
+    constexpr rlim_t hardLimit = 48;
+    QProcess p;
+    p.setChildProcessModifier([] {
+        const struct rlimit limit = {16, hardLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    QString err;
+    connect(&p, &QProcess::readyReadStandardError, this,
+            [&] { err += QString::fromLocal8Bit(p.readAllStandardError()); });
+    p.start(ORVEL_RELAY_EXE, {"--port", "0", "--keys", m_tmp.filePath("keys")});
+    QVERIFY(p.waitForStarted(30000));
+    static const QRegularExpression re("listening on 127\\.0\\.0\\.1:(\\d+)");
+    QTRY_VERIFY_WITH_TIMEOUT(re.match(err).hasMatch(), 30000);
+    const quint16 port = quint16(re.match(err).captured(1).toUInt());
+    QTRY_VERIFY_WITH_TIMEOUT(err.contains(u"open files: at most %1"_s.arg(hardLimit)), 30000);
+
+    std::vector<std::unique_ptr<TestNode>> crowd;
+    for (rlim_t i = 0; i < hardLimit + 10; ++i) {
+        crowd.push_back(std::make_unique<TestNode>());
+        crowd.back()->connectTo(port);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(err.contains("at the limit of open files"), 30000);
+    const double before = cpuSeconds(p.processId());
+    QTest::qWait(1000);
+    const double busy = cpuSeconds(p.processId()) - before;
+    QVERIFY2(busy < 0.5, qPrintable(u"%1 s of CPU in 1 s at the limit"_s.arg(busy)));
+    QCOMPARE(err.count("at the limit of open files"), 1);
+
+    crowd.clear();
+    QVERIFY(QTest::qWaitFor(
+        [port] {
+            TestNode a;
+            return a.login(port, "A", {"secret-A"}).startsWith("System>A Ok:");
+        },
+        30000));
+    p.terminate();
+    QVERIFY(p.waitForFinished(30000));
 }
 
 QTEST_GUILESS_MAIN(tst_OrvelRelay)

@@ -9,6 +9,11 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
 
 class tst_RelayServer : public QObject
 {
@@ -28,6 +33,13 @@ private slots:
     void receiverNotConnected();
     void loginRefused_data();
     void loginRefused();
+    void refusalsTellNothing();
+    void refusalsSlowDownGuessing();
+    void longLoginLineDropped();
+    void pendingConnectionsBounded();
+    void followedNamesBounded();
+    void fifoKeyFileDoesNotBlock();
+    void keepAliveOnEveryConnection();
     void secondLoginRefused();
     void keyNeverLogged();
     void loginTimeout();
@@ -66,6 +78,8 @@ void tst_RelayServer::initTestCase()
     writeKeys("D", "d1\n");
     writeKeys("Empty", "\n");
     writeKeys("System", "s\n");
+    writeKeys("Japanese", "秘密の鍵です\n");
+    QCOMPARE(::mkfifo(QFile::encodeName(QDir(m_keyDir).filePath("Fifo.key")).constData(), 0600), 0);
     // Next to the key folder: a name like "../x" must never reach it.
     QFile outside(m_tmp.filePath("x.key"));
     QVERIFY(outside.open(QIODevice::WriteOnly));
@@ -76,6 +90,8 @@ void tst_RelayServer::init()
 {
     m_log.clear();
     m_server = std::make_unique<RelayServer>(m_keyDir);
+    // The growing delay of refusals is tested on its own; elsewhere it would only cost time.
+    m_server->setRefusalDelay(0, 0);
     connect(m_server.get(), &RelayServer::logMessage, this,
             [this](const QString &t) { m_log << t; });
     QVERIFY2(m_server->listen(QHostAddress::LocalHost, 0), qPrintable(m_server->errorString()));
@@ -220,6 +236,8 @@ void tst_RelayServer::loginRefused_data()
     QTest::newRow("empty line") << QByteArray("") << "System> Er: ";
     QTest::newRow("relay's own name") << QByteArray("System s") << "System>System Er: ";
     QTest::newRow("empty key from empty key line") << QByteArray("Empty ") << "System>Empty Er: ";
+    QTest::newRow("key file outside printable ASCII")
+        << QByteArray("Japanese ??????") << "System>Japanese Er: ";
 }
 
 void tst_RelayServer::loginRefused()
@@ -231,6 +249,147 @@ void tst_RelayServer::loginRefused()
     QVERIFY2(reply.startsWith(replyStart), qPrintable(reply));
     QVERIFY(n->waitClosed());
     QVERIFY(m_server->connectedNodes().isEmpty());
+}
+
+// Unknown node, wrong key, node online with a wrong key, node online with its key: one
+// answer for all, so that a guess tells neither which nodes exist nor which are online.
+void tst_RelayServer::refusalsTellNothing()
+{
+    loggedIn("A");
+    const QList<QByteArray> attempts{"Nobody x", "B wrong", "A wrong", "A a1", "Fifo k"};
+    for (const QByteArray &line : attempts) {
+        TestNode n;
+        const QString name = QString::fromLatin1(line.left(line.indexOf(' ')));
+        if (line == "A a1") {
+            // The key the challenge picks, so that only "already connected" is wrong.
+            n.connectTo(m_port);
+            const qint64 ch = n.next().toLongLong();
+            n.socket()->write("A a" + QByteArray::number(KeyFile::indexFor(ch, 3) + 1) + "\n");
+            QCOMPARE(n.next(), u"System>A Er: Login refused"_s);
+        } else {
+            QCOMPARE(n.loginLine(m_port, line), u"System>%1 Er: Login refused"_s.arg(name));
+        }
+        QVERIFY(n.waitClosed());
+    }
+    // The real reasons are in the relay's own log.
+    const QString log = m_log.join(u'\n');
+    for (const char *reason : {"Nobody.key", "wrong key for node B", "wrong key for node A",
+                               "node A already connected", "not a regular file"})
+        QVERIFY2(log.contains(QLatin1String(reason)), reason);
+}
+
+// Each failed login from an address doubles the wait before the next refusal, up to a cap;
+// other addresses are not slowed down.
+void tst_RelayServer::refusalsSlowDownGuessing()
+{
+    m_server->setRefusalDelay(20, 80);
+    const QString local = QHostAddress(QHostAddress::LocalHost).toString();
+    QCOMPARE(m_server->refusalDelayFor(local), 20);
+    const QList<int> expected{40, 80, 80};
+    for (int delay : expected) {
+        TestNode n;
+        QVERIFY(n.loginLine(m_port, "B wrong").contains(u"Er: Login refused"_s));
+        QVERIFY(n.waitClosed());
+        QCOMPARE(m_server->refusalDelayFor(local), delay);
+    }
+    QCOMPARE(m_server->refusalDelayFor(u"192.0.2.1"_s), 20);
+}
+
+// Before its login a connection may not buffer more than a login line.
+void tst_RelayServer::longLoginLineDropped()
+{
+    TestNode n;
+    n.connectTo(m_port);
+    QVERIFY(!n.next().startsWith(u"<timeout>"_s));
+    n.socket()->write(QByteArray(RelayServer::MaxLoginLine + 10, 'x'));
+    QVERIFY(n.waitClosed());
+    QVERIFY2(
+        m_log.join(u'\n').contains(u"line longer than %1 bytes"_s.arg(RelayServer::MaxLoginLine)),
+        qPrintable(m_log.join(u'\n')));
+}
+
+// Connections waiting for their login are bounded; the ones beyond are closed at accept, and
+// a place that comes free is taken again.
+void tst_RelayServer::pendingConnectionsBounded()
+{
+    m_server->setMaxPending(3);
+    std::vector<std::unique_ptr<TestNode>> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(std::make_unique<TestNode>());
+        waiting.back()->connectTo(m_port);
+        QVERIFY(!waiting.back()->next().startsWith(u"<timeout>"_s));
+    }
+    TestNode extra;
+    extra.connectTo(m_port);
+    QVERIFY(extra.waitClosed());
+    QVERIFY(extra.received().isEmpty());
+    QTRY_VERIFY(m_log.join(u'\n').contains(u"refused 1 connection(s) at accept"_s));
+
+    waiting.front()->socket()->abort();
+    QTRY_VERIFY(m_log.join(u'\n').contains(u"closed before login"_s));
+    loggedIn("B");
+    QCOMPARE(m_server->connectedNodes(), QStringList{u"B"_s});
+}
+
+// A node may follow a bounded number of names; beyond, it is told so and its list stays.
+void tst_RelayServer::followedNamesBounded()
+{
+    m_server->setMaxFollowed(2);
+    TestNode *a = loggedIn("A");
+    a->send("A>System flgon B");
+    QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
+    a->send("A>System flgon C");
+    QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
+    a->send("A>System flgon D");
+    QCOMPARE(a->next(), u"System>A @flgon Er: A node may follow at most 2 nodes"_s);
+    a->send("A>System flgon B");
+    QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
+    a->send("A>System flgoff C");
+    QCOMPARE(a->next(), u"System>A @flgoff Ok:"_s);
+    a->send("A>System flgon D");
+    QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
+    loggedIn("D");
+    QCOMPARE(a->next(), u"D>A _Connected"_s);
+}
+
+// A FIFO in the key folder used to block the whole relay in open().
+void tst_RelayServer::fifoKeyFileDoesNotBlock()
+{
+    TestNode n;
+    QCOMPARE(n.loginLine(m_port, "Fifo k"), u"System>Fifo Er: Login refused"_s);
+    TestNode *b = loggedIn("B");
+    b->send("B>System listnodes");
+    QCOMPARE(b->next(), u"System>B @listnodes B"_s);
+}
+
+// Every connection has TCP keep-alive with short timers, so that a peer that vanished without
+// closing is dropped within about a minute. The kernel shows the armed timer (type 2) and its
+// time left in /proc/net/tcp for the relay's end of the connection.
+void tst_RelayServer::keepAliveOnEveryConnection()
+{
+    TestNode *a = loggedIn("A");
+    const quint16 clientPort = a->socket()->localPort();
+    const QByteArray relayEnd = QByteArray::number(m_port, 16).toUpper().rightJustified(4, '0');
+    const QByteArray clientEnd =
+        QByteArray::number(clientPort, 16).toUpper().rightJustified(4, '0');
+    // The relay's end: its timer field "type:time left"; type 1 (retransmit) until the welcome
+    // is acknowledged, then 2 (keep-alive).
+    auto relayTimer = [&] {
+        QFile tcp(u"/proc/net/tcp"_s);
+        if (!tcp.open(QIODevice::ReadOnly))
+            return QList<QByteArray>();
+        for (const QByteArray &row : tcp.readAll().split('\n')) {
+            const QList<QByteArray> f = row.simplified().split(' ');
+            if (f.size() >= 6 && f.at(1).endsWith(QByteArray(':' + relayEnd)) &&
+                f.at(2).endsWith(QByteArray(':' + clientEnd)))
+                return f.at(5).split(':');
+        }
+        return QList<QByteArray>();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(relayTimer().value(0), QByteArray("02"), 10000);
+    const double left =
+        relayTimer().value(1).toLongLong(nullptr, 16) / double(::sysconf(_SC_CLK_TCK));
+    QVERIFY2(left > 20 && left <= 30, qPrintable(QString::number(left)));
 }
 
 void tst_RelayServer::secondLoginRefused()
