@@ -1392,97 +1392,6 @@ Then Click Ok.</source>
     </message>
 </context>
 <context>
-    <name>UnattendedRun</name>
-    <message>
-        <source>Stop After This Line</source>
-        <translation>この行の後で停止</translation>
-    </message>
-    <message>
-        <source>Skip failed lines</source>
-        <translation>失敗した行を飛ばす</translation>
-    </message>
-    <message>
-        <source>Finish By</source>
-        <translation>終了期限</translation>
-    </message>
-    <message>
-        <source>hh:mm</source>
-        <translation>hh:mm</translation>
-    </message>
-    <message>
-        <source>Lines that would end after this clock time are not started.</source>
-        <translation>この時刻より後に終わる見込みの行は開始しません。</translation>
-    </message>
-    <message>
-        <source>The run will end after line %1.</source>
-        <translation>%1 行目の後で実行を終了します。</translation>
-    </message>
-    <message>
-        <source>The run goes on after line %1.</source>
-        <translation>%1 行目の後も実行を続けます。</translation>
-    </message>
-    <message>
-        <source>ON_LINE_FAILURE must be &quot;stop&quot; or &quot;skip&quot;, not &quot;%1&quot;; failed lines stop the run.</source>
-        <translation>ON_LINE_FAILURE は &quot;stop&quot; か &quot;skip&quot; でなければなりません（&quot;%1&quot; は不可）。失敗した行で実行を中止します。</translation>
-    </message>
-    <message>
-        <source>LINE_TIMEOUT_FACTOR must be a number of 0 or more, not &quot;%1&quot;; lines have no time limit.</source>
-        <translation>LINE_TIMEOUT_FACTOR は 0 以上の数でなければなりません（&quot;%1&quot; は不可）。行の制限時間は設けません。</translation>
-    </message>
-    <message>
-        <source>line %1 did not end within %2 (%3 x its estimated %4)</source>
-        <translation>%1 行目が %2 以内に終わりませんでした（推定 %4 の %3 倍）</translation>
-    </message>
-    <message>
-        <source>The run will resume with line %1 once Orvel and %2 are ready again.</source>
-        <translation>Orvel と %2 が再び使用可能になったら %1 行目から実行を再開します。</translation>
-    </message>
-    <message>
-        <source>Resuming the run with line %1 from its beginning.</source>
-        <translation>%1 行目の最初から実行を再開します。</translation>
-    </message>
-    <message>
-        <source>resumed by itself after the relay connection came back</source>
-        <translation>リレーとの接続の回復後に自動で再開</translation>
-    </message>
-    <message>
-        <source>The run could not be resumed: %1</source>
-        <translation>実行を再開できませんでした: %1</translation>
-    </message>
-    <message>
-        <source>The previous run of the program ended while line %1 was running (started %2, data file %3): the program was closed or crashed.</source>
-        <translation>前回の実行は %1 行目の実行中に終わりました（開始 %2、データファイル %3）。プログラムが終了されたか、異常終了しました。</translation>
-    </message>
-    <message>
-        <source>No autosaved schedule of that run was found.</source>
-        <translation>その実行の自動保存スケジュールが見つかりません。</translation>
-    </message>
-    <message>
-        <source>Tolvane / Recovery</source>
-        <translation>Tolvane / 復旧</translation>
-    </message>
-    <message>
-        <source>The previous run ended while line %1 was running.
-Load its autosaved schedule (%2) with line %1 selected for Resume &quot;This(here)&quot;?
-Nothing starts until you press Resume.</source>
-        <translation>前回の実行は %1 行目の実行中に終わりました。
-自動保存されたスケジュール (%2) を読み込み、%1 行目を「現在の行から」再開するよう選びますか？
-「再開」を押すまで何も開始しません。</translation>
-    </message>
-    <message>
-        <source>resumed after the program&apos;s previous run ended during this line</source>
-        <translation>前回の実行がこの行の途中で終わった後に再開</translation>
-    </message>
-    <message>
-        <source>Line %1 is selected: press Resume (&quot;This(here)&quot;) to measure it again and go on.</source>
-        <translation>%1 行目を選びました。「再開」（「現在の行から」）を押すとこの行を測定し直して続けます。</translation>
-    </message>
-    <message>
-        <source>The recovered schedule has no line %1.</source>
-        <translation>復旧したスケジュールに %1 行目はありません。</translation>
-    </message>
-</context>
-<context>
     <name>StatusAccess</name>
     <message>
         <source>STATUS_HTTP_TOKEN_FILE is not set</source>
@@ -1694,6 +1603,97 @@ Nothing starts until you press Resume.</source>
     <message>
         <source>Tolvane %1</source>
         <translation>Tolvane %1</translation>
+    </message>
+</context>
+<context>
+    <name>UnattendedRun</name>
+    <message>
+        <source>Stop After This Line</source>
+        <translation>この行の後で停止</translation>
+    </message>
+    <message>
+        <source>Skip failed lines</source>
+        <translation>失敗した行を飛ばす</translation>
+    </message>
+    <message>
+        <source>Finish By</source>
+        <translation>終了期限</translation>
+    </message>
+    <message>
+        <source>hh:mm</source>
+        <translation>hh:mm</translation>
+    </message>
+    <message>
+        <source>Lines that would end after this clock time are not started.</source>
+        <translation>この時刻より後に終わる見込みの行は開始しません。</translation>
+    </message>
+    <message>
+        <source>The run will end after line %1.</source>
+        <translation>%1 行目の後で実行を終了します。</translation>
+    </message>
+    <message>
+        <source>The run goes on after line %1.</source>
+        <translation>%1 行目の後も実行を続けます。</translation>
+    </message>
+    <message>
+        <source>ON_LINE_FAILURE must be &quot;stop&quot; or &quot;skip&quot;, not &quot;%1&quot;; failed lines stop the run.</source>
+        <translation>ON_LINE_FAILURE は &quot;stop&quot; か &quot;skip&quot; でなければなりません（&quot;%1&quot; は不可）。失敗した行で実行を中止します。</translation>
+    </message>
+    <message>
+        <source>LINE_TIMEOUT_FACTOR must be a number of 0 or more, not &quot;%1&quot;; lines have no time limit.</source>
+        <translation>LINE_TIMEOUT_FACTOR は 0 以上の数でなければなりません（&quot;%1&quot; は不可）。行の制限時間は設けません。</translation>
+    </message>
+    <message>
+        <source>line %1 did not end within %2 (%3 x its estimated %4)</source>
+        <translation>%1 行目が %2 以内に終わりませんでした（推定 %4 の %3 倍）</translation>
+    </message>
+    <message>
+        <source>The run will resume with line %1 once Orvel and %2 are ready again.</source>
+        <translation>Orvel と %2 が再び使用可能になったら %1 行目から実行を再開します。</translation>
+    </message>
+    <message>
+        <source>Resuming the run with line %1 from its beginning.</source>
+        <translation>%1 行目の最初から実行を再開します。</translation>
+    </message>
+    <message>
+        <source>resumed by itself after the relay connection came back</source>
+        <translation>リレーとの接続の回復後に自動で再開</translation>
+    </message>
+    <message>
+        <source>The run could not be resumed: %1</source>
+        <translation>実行を再開できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>The previous run of the program ended while line %1 was running (started %2, data file %3): the program was closed or crashed.</source>
+        <translation>前回の実行は %1 行目の実行中に終わりました（開始 %2、データファイル %3）。プログラムが終了されたか、異常終了しました。</translation>
+    </message>
+    <message>
+        <source>No autosaved schedule of that run was found.</source>
+        <translation>その実行の自動保存スケジュールが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Tolvane / Recovery</source>
+        <translation>Tolvane / 復旧</translation>
+    </message>
+    <message>
+        <source>The previous run ended while line %1 was running.
+Load its autosaved schedule (%2) with line %1 selected for Resume &quot;This(here)&quot;?
+Nothing starts until you press Resume.</source>
+        <translation>前回の実行は %1 行目の実行中に終わりました。
+自動保存されたスケジュール (%2) を読み込み、%1 行目を「現在の行から」再開するよう選びますか？
+「再開」を押すまで何も開始しません。</translation>
+    </message>
+    <message>
+        <source>resumed after the program&apos;s previous run ended during this line</source>
+        <translation>前回の実行がこの行の途中で終わった後に再開</translation>
+    </message>
+    <message>
+        <source>Line %1 is selected: press Resume (&quot;This(here)&quot;) to measure it again and go on.</source>
+        <translation>%1 行目を選びました。「再開」（「現在の行から」）を押すとこの行を測定し直して続けます。</translation>
+    </message>
+    <message>
+        <source>The recovered schedule has no line %1.</source>
+        <translation>復旧したスケジュールに %1 行目はありません。</translation>
     </message>
 </context>
 </TS>

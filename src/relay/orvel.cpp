@@ -474,6 +474,14 @@ void Orvel::recordHistory(const QString &tag, const QString &value)
     out.write(QStringLiteral("%1 %2\n").arg(tag, value).toUtf8());
 }
 
+void Orvel::abandonAttempt()
+{
+    if (isConnected() || socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    connectionFailed(tr("timed out"));
+    socket->abort();
+}
+
 void Orvel::connectionFailed(const QString &reason)
 {
     m_attemptFailed = true;

@@ -50,6 +50,8 @@ public:
     const MsgTable &msgTable() const { return m_msgTable; }
     // The last connection was closed by connectToOrvel() (the operator's Disconnect), not lost.
     bool closedOnRequest() const { return m_closedOnRequest; }
+    // Gives up a connection attempt that has not been accepted yet, reported as timed out.
+    void abandonAttempt();
 
 public slots:
     void connectToOrvel();

@@ -10,6 +10,11 @@ RelayReconnect::RelayReconnect(Orvel *client, QObject *parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &RelayReconnect::attempt);
+    m_attemptTimer.setSingleShot(true);
+    connect(&m_attemptTimer, &QTimer::timeout, this, [this] {
+        if (m_client && m_reconnecting && !m_client->isConnected())
+            m_client->abandonAttempt();
+    });
     connect(client, &Orvel::orvelIsNotReady, this, &RelayReconnect::noticedLoss);
     connect(client, &Orvel::connectFailed, this, &RelayReconnect::noticedFailure);
     connect(client, &Orvel::orvelIsReady, this, &RelayReconnect::noticedReady);
@@ -20,6 +25,7 @@ void RelayReconnect::setMaxBackoff(int seconds)
     m_maxMs = qBound(0, seconds, 24 * 3600) * 1000;
     if (m_maxMs == 0) {
         m_timer.stop();
+        m_attemptTimer.stop();
         m_reconnecting = false;
     }
 }
@@ -50,6 +56,7 @@ void RelayReconnect::noticedReady()
     }
     m_reconnecting = false;
     m_timer.stop();
+    m_attemptTimer.stop();
     m_attempts = 0;
     m_delayMs = firstDelayMs;
 }
@@ -73,5 +80,6 @@ void RelayReconnect::attempt()
                  .arg(qMin(m_delayMs * 2, m_maxMs) / 1000),
              QColor(Qt::black));
     m_delayMs = qMin(m_delayMs * 2, m_maxMs);
+    m_attemptTimer.start(m_attemptTimeoutMs);
     m_client->connectToOrvel();
 }

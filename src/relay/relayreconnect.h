@@ -16,6 +16,9 @@ class RelayReconnect : public QObject
 
 public:
     static constexpr int firstDelayMs = 1000;
+    // An attempt not accepted within this time (a relay that takes the connection but never
+    // sends its challenge or its answer) is given up and the next one scheduled.
+    static constexpr int defaultAttemptTimeoutMs = 15000;
 
     explicit RelayReconnect(Orvel *client, QObject *parent = nullptr);
 
@@ -26,6 +29,7 @@ public:
     int attempts() const { return m_attempts; }
     // The wait before the next attempt, in milliseconds.
     int nextDelay() const { return m_delayMs; }
+    void setAttemptTimeout(int ms) { m_attemptTimeoutMs = ms; }
 
 signals:
     void log(const QString &msg, const QColor &c);
@@ -41,6 +45,8 @@ private:
 
     QPointer<Orvel> m_client;
     QTimer m_timer;
+    QTimer m_attemptTimer;
+    int m_attemptTimeoutMs = defaultAttemptTimeoutMs;
     int m_maxMs = 0;
     int m_delayMs = firstDelayMs;
     int m_attempts = 0;

@@ -106,6 +106,7 @@ private slots:
     void failedConnectionsLoggedOncePerReason();
     void reconnectsWithBackoffAfterLoss();
     void noReconnectAfterOperatorDisconnect();
+    void silentRelayAttemptIsGivenUp();
 
 private:
     void writeKeys(const QByteArray &content);
@@ -850,6 +851,32 @@ void tst_Orvel::noReconnectAfterOperatorDisconnect()
     relay->peer->close();
     QTRY_COMPARE(orvel->connectionState(), int(ConnectStat::Disconnected));
     QVERIFY(!off.isReconnecting());
+}
+
+// A relay that takes the connection and never sends its challenge holds no attempt for ever.
+void tst_Orvel::silentRelayAttemptIsGivenUp()
+{
+    RelayReconnect reconnect(orvel.get());
+    reconnect.setMaxBackoff(1);
+    reconnect.setAttemptTimeout(500);
+    QSignalSpy failed(orvel.get(), &Orvel::connectFailed);
+    QSignalSpy reconnectLog(&reconnect, &RelayReconnect::log);
+    QVERIFY(connectFully());
+    relay->peer->close();
+    QTRY_COMPARE(orvel->connectionState(), int(ConnectStat::Disconnected));
+
+    // The first attempt is taken by the relay, which then says nothing.
+    QVERIFY(relay->accept());
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
+    QCOMPARE(failed.at(0).at(0).toString(), u"timed out"_s);
+    // The next attempt follows and is accepted.
+    QVERIFY(relay->accept());
+    relay->write("0\n");
+    QVERIFY(!relay->readLine().isNull());
+    relay->write("System>Belvin Ok: welcome\n");
+    QTRY_VERIFY(orvel->isConnected());
+    QVERIFY2(logText(reconnectLog).contains(u"Connected to Orvel again after 2 attempt"_s),
+             qPrintable(logText(reconnectLog)));
 }
 
 QTEST_MAIN(tst_Orvel)
