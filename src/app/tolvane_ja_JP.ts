@@ -1695,5 +1695,13 @@ Nothing starts until you press Resume.</source>
         <source>The recovered schedule has no line %1.</source>
         <translation>復旧したスケジュールに %1 行目はありません。</translation>
     </message>
+    <message>
+        <source>resumed by itself after %1 came back to the relay</source>
+        <translation>%1 がリレーに戻った後に自動で再開</translation>
+    </message>
+    <message>
+        <source>%1 left the relay during line %2.</source>
+        <translation>%1 が %2 行目の実行中にリレーから離れました。</translation>
+    </message>
 </context>
 </TS>

@@ -208,12 +208,18 @@ void UnattendedRun::noticedExecFinished(bool ok)
 {
     m_watch.stop();
     m_watchedLine = -1;
+    const bool targetLost = m_targetLost;
+    m_targetLost = false;
     if (ok || !m_autoResume)
         return;
     Orvel *relay = m_body->relay();
-    if (relay->isConnected() || relay->closedOnRequest())
+    if (!targetLost && (relay->isConnected() || relay->closedOnRequest()))
         return;
     m_resumePending = true;
+    m_resumeNote =
+        targetLost
+            ? tr("resumed by itself after %1 came back to the relay").arg(m_body->targetNodeName())
+            : tr("resumed by itself after the relay connection came back");
     logLine(tr("The run will resume with line %1 once Orvel and %2 are ready again.")
                 .arg(m_body->executor()->lineIndex() + 1)
                 .arg(m_body->targetNodeName()),
@@ -222,6 +228,21 @@ void UnattendedRun::noticedExecFinished(bool ok)
 
 void UnattendedRun::noticedTargetReady(bool f)
 {
+    // The node left the relay under a running line: whatever it measured is lost, and no event
+    // of that line will come. Unattended, the run ends instead of waiting for ever (a lost relay
+    // connection ends it already, in the main window).
+    Exec *exec = m_body->executor();
+    if (!f && exec->running() && m_body->relay()->isConnected() &&
+        (m_options.skipFailedLines() || m_autoResume)) {
+        const QString reason = tr("%1 left the relay during line %2.")
+                                   .arg(m_body->targetNodeName())
+                                   .arg(exec->lineIndex() + 1);
+        exec->ctrl()->setErrMsg(reason);
+        logLine(reason, Qt::red);
+        m_targetLost = true;
+        exec->stop(false);
+        return;
+    }
     // After the greeting that made the node ready has gone out.
     if (f && m_resumePending)
         QTimer::singleShot(0, this, &UnattendedRun::resumeNow);
@@ -237,7 +258,7 @@ void UnattendedRun::resumeNow()
     const int line = exec->lineIndex() + 1;
     logLine(tr("Resuming the run with line %1 from its beginning.").arg(line), Qt::blue);
     RunJournal *journal = m_body->runAssistant()->journal();
-    journal->setNote(tr("resumed by itself after the relay connection came back"));
+    journal->setNote(m_resumeNote);
     if (!m_body->startRun(Exec::FromHere)) {
         journal->setNote(QString());
         logLine(tr("The run could not be resumed: %1").arg(exec->ctrl()->errMsg()), Qt::red);

@@ -70,6 +70,8 @@ private:
 
     bool m_autoResume = false;
     bool m_resumePending = false;
+    bool m_targetLost = false; // the run in progress was ended because the node left
+    QString m_resumeNote;      // what the journal says of the resumed line
 
     QPointer<QMessageBox> m_recovery;
     QString m_recoveryFile;

@@ -80,8 +80,8 @@ bool Beamline::setUp(const QByteArray &scheduleCsv, const QStringList &simArgs)
                      QStringLiteral("--key"),      m_keyDir + QStringLiteral("/Kandor.key"),
                      QStringLiteral("--data-dir"), m_dataDir,
                      QStringLiteral("--journal"),  m_work.filePath(QStringLiteral("journal.txt"))};
-    if (!m_sim.start(QStringLiteral(TOLVANE_KANDOR_SIM), args + simArgs) ||
-        !m_sim.waitForOutput(QStringLiteral("Logged in")))
+    m_simArgs = args + simArgs;
+    if (!restartSim())
         return fail(QStringLiteral("kandor-sim did not log in"));
 
     // The relay history and the log file are written into the current folder.
@@ -123,6 +123,14 @@ bool Beamline::waitReady(int timeoutMs)
                    m_body->executor()->isTargetReady();
         },
         timeoutMs);
+}
+
+bool Beamline::restartSim()
+{
+    if (!m_sim.start(QStringLiteral(TOLVANE_KANDOR_SIM), m_simArgs))
+        return false;
+    ++m_simStarts;
+    return m_sim.waitForOutput(QStringLiteral("Logged in"), m_simStarts);
 }
 
 bool Beamline::restartRelay()

@@ -27,6 +27,8 @@ public:
     bool waitReady(int timeoutMs = 30000);
     // A new relay on the port of the last one, after it was killed.
     bool restartRelay();
+    // The node started again with the options of setUp(), after it was killed.
+    bool restartSim();
     // Presses Connect and waits until the relay and the node are ready again.
     bool reconnect(int timeoutMs = 30000);
     void press(const char *button);
@@ -65,4 +67,6 @@ private:
     QList<bool> m_finishes;
     QString m_error;
     QByteArray m_extraConfig;
+    QStringList m_simArgs;
+    int m_simStarts = 0;
 };

@@ -1,7 +1,8 @@
 // The relay server dies in the middle of a measurement and comes back 5 s later. With
 // AUTO_RECONNECT and AUTO_RESUME the program connects again by itself, resumes the interrupted
 // line from its beginning once the node is back, and the schedule completes with no one at the
-// buttons; the run journal shows the line the outage cut off and the resumed line.
+// buttons; the run journal shows the line the outage cut off and the resumed line. The same
+// when the measurement node, not the relay, dies and is started again.
 
 #include "beamline.h"
 #include "drillsupport.h"
@@ -70,6 +71,7 @@ private slots:
     void initTestCase() { Drill::startCapture(); }
     void cleanupTestCase() { Drill::stopCapture(); }
     void relayBackAfterFiveSeconds();
+    void nodeRestarted();
 };
 
 void TestAutoResume::relayBackAfterFiveSeconds()
@@ -146,6 +148,57 @@ void TestAutoResume::relayBackAfterFiveSeconds()
                       .arg(outageMs / 1000)
                       .arg(attempts)
                       .arg(longestBackToResumedMs / 1000.0, 0, 'f', 1)
+                      .arg(3 * rounds)
+                      .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+}
+
+void TestAutoResume::nodeRestarted()
+{
+    const int rounds = Drill::size(1, 5);
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < rounds; ++round) {
+        Beamline line;
+        line.setExtraConfig("AUTO_RECONNECT 4\nAUTO_RESUME 1\n");
+        QVERIFY2(line.setUp(schedule(), {QStringLiteral("--time-scale"), QStringLiteral("0.25")}),
+                 qPrintable(line.error()));
+        Body &body = *line.body();
+        Exec &exec = *body.executor();
+
+        line.press("Go");
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return exec.lineIndex() == 1 && exec.stage() == 9 &&
+                                exec.flag(ExecCtrl::InXAFSMeas);
+                     },
+                     60000),
+                 qPrintable(line.diagnostics()));
+        line.sim().kill();
+        QVERIFY2(line.waitFinished(1, 20000), qPrintable(line.diagnostics()));
+        QCOMPARE(line.finishes().at(0), false);
+        QVERIFY(body.relay()->isConnected());
+        QVERIFY(body.unattended()->resumePending());
+        QVERIFY(Drill::logText(body).contains(u"Kandor left the relay during line 2."_s));
+
+        QTest::qWait(1000);
+        QVERIFY(!exec.running());
+        QVERIFY2(line.restartSim(), qPrintable(line.diagnostics()));
+        QVERIFY2(line.waitFinished(2), qPrintable(line.diagnostics()));
+        QCOMPARE(line.finishes().at(1), true);
+        QCOMPARE(exec.lineIndex(), 3);
+        QCOMPARE(line.missingDataFiles(), QStringList());
+        const QStringList rows = journalRows(body);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(1), u"2 failed Kandor left the relay during line 2."_s);
+        QCOMPARE(rows.at(2), u"2 finished resumed by itself after Kandor came back to the relay"_s);
+        QCOMPARE(line.relay().crashes(), 0);
+    }
+    Drill::figure(QStringLiteral("node restart, auto-resume"),
+                  QStringLiteral("%1 runs, kandor-sim killed mid-measurement and started again "
+                                 "1 s later: each run ended at the node's departure and resumed "
+                                 "with the interrupted line when the node was back; %2 of %2 "
+                                 "data files; %3 s")
+                      .arg(rounds)
                       .arg(3 * rounds)
                       .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
 }
