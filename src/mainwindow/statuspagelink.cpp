@@ -39,13 +39,6 @@ StatusPageLink::StatusPageLink(Body *body)
             [this](int idx) { markLine(idx, QStringLiteral("failed")); });
     connect(exec, &Exec::lineNotStarted, this,
             [this](int idx) { markLine(idx, QStringLiteral("skipped")); });
-    // A start from the first line begins a new record of the lines; a resume goes on with it.
-    connect(body, &Body::startExec, this, [this](Exec::ResumeMode mode) {
-        if (mode == Exec::FromInit || !m_runStartDay.isValid()) {
-            m_lineStates.clear();
-            m_runStartDay = QDate::currentDate();
-        }
-    });
 
     QList<StatusSnapshot::Flag> flags;
     if (ExecCtrl *ctrl = exec->ctrl()) {
@@ -67,8 +60,6 @@ StatusPageLink::StatusPageLink(Body *body)
     if (LogArea *log = body->logWindow())
         connect(log, &LogArea::logged, this, &StatusPageLink::noticedLog);
 
-    m_refresh.setInterval(refreshMs);
-    connect(&m_refresh, &QTimer::timeout, this, &StatusPageLink::refresh);
     startServer();
 }
 
@@ -119,6 +110,8 @@ void StatusPageLink::startServer()
     auto *server = new StatusServer(&m_snapshot);
     server->access().setToken(token.token);
     server->setJournalSource([this] { return journalCsv(); });
+    // The schedule and the countdown are read when someone asks, not all night long.
+    connect(server, &StatusServer::statusRequested, this, &StatusPageLink::refresh);
     if (!server->start(address, quint16(port))) {
         logLine(tr("No status page: cannot listen on %1 port %2: %3.")
                     .arg(addressText)
@@ -137,8 +130,6 @@ void StatusPageLink::startServer()
                 .arg(host)
                 .arg(server->port()),
             Qt::blue);
-    refresh();
-    m_refresh.start();
 }
 
 void StatusPageLink::refresh()
@@ -182,11 +173,6 @@ void StatusPageLink::updateProgress()
             p.remainingSeconds = progress.remainingSeconds(now);
             p.remaining = RunEstimate::duration(p.remainingSeconds);
             p.finishAt = now.addSecs(qint64(qMin(p.remainingSeconds, 1e9)));
-        } else {
-            // What the last run reached stays on the page.
-            const StatusSnapshot::Progress &last = m_snapshot.progress();
-            p.done = last.done;
-            p.total = last.total;
         }
     }
     m_snapshot.setProgress(p);
@@ -204,7 +190,19 @@ void StatusPageLink::updateRunState()
 void StatusPageLink::noticedExecuting(int idx)
 {
     const QList<ScheduleEdit *> &lines = m_body->schedule();
-    m_running = true;
+    if (!m_running) {
+        // A run (or a resume) starts here: this line and the ones after it run again, the
+        // ones before keep what they reached.
+        m_running = true;
+        m_runningLine = nullptr;
+        for (int i = qMax(idx, 0); i < lines.size(); ++i)
+            m_lineStates.remove(lines.at(i));
+        bool fromTheTop = true;
+        for (int i = 0; i < idx && i < lines.size(); ++i)
+            fromTheTop = fromTheTop && !RunEstimate::isChecked(lines.at(i));
+        if (fromTheTop || !m_runStartDay.isValid())
+            m_runStartDay = QDate::currentDate();
+    }
     // The line before ended well unless it was marked otherwise.
     if (m_runningLine && m_lineStates.value(m_runningLine) == QLatin1String("running"))
         m_lineStates.insert(m_runningLine, QStringLiteral("done"));

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 class Body;
 class ScheduleEdit;
@@ -24,9 +23,6 @@ class StatusPageLink : public QObject
     Q_OBJECT
 
 public:
-    // Milliseconds between two looks at the schedule and the progress while the server runs.
-    static constexpr int refreshMs = 1000;
-
     explicit StatusPageLink(Body *body);
     ~StatusPageLink() override;
 
@@ -59,7 +55,6 @@ private:
     Body *m_body;
     StatusSnapshot m_snapshot;
     StatusServer *m_server = nullptr;
-    QTimer m_refresh;
     RunEstimate::Overheads m_overheads;
     bool m_running = false;
     int m_openPrompts = 0;

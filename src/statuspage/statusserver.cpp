@@ -380,6 +380,7 @@ void StatusServer::answer(const Request &r, QHttpServerResponder &responder, QTc
 
     const QByteArray json = QByteArrayLiteral("application/json");
     if (r.path == QLatin1String("/api/status")) {
+        emit statusRequested();
         const QJsonObject status = m_snapshot ? m_snapshot->toJson() : QJsonObject();
         send(responder, socket, Status::Ok, json,
              QJsonDocument(status).toJson(QJsonDocument::Compact), {}, close);

@@ -58,6 +58,10 @@ public:
     // The page's texts in the program's language.
     static QJsonObject pageTexts();
 
+signals:
+    // About to answer /api/status: the snapshot's owner may bring it up to date.
+    void statusRequested();
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -62,10 +62,14 @@ inline HttpReply exchange(quint16 port, const QByteArray &request, int timeoutMs
     socket.connectToHost(QHostAddress::LocalHost, port);
     socket.write(request);
     HttpReply reply;
-    QTest::qWaitFor([&] { return parse(data, &reply) || closed; }, timeoutMs);
+    // A reply that never comes leaves status 0.
+    const bool answered = QTest::qWaitFor([&] { return parse(data, &reply) || closed; }, timeoutMs);
+    Q_UNUSED(answered)
     reply.elapsedMs = clock.elapsed();
-    if (waitForClose && !closed)
-        QTest::qWaitFor([&] { return closed; }, 2000);
+    if (waitForClose && !closed) {
+        const bool gone = QTest::qWaitFor([&] { return closed; }, 2000);
+        Q_UNUSED(gone)
+    }
     reply.closed = closed;
     return reply;
 }

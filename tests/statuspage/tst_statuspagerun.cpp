@@ -1,0 +1,261 @@
+// The status page's API while the whole program runs a schedule against the relay and the
+// simulated node: what it reports must follow the run and agree with the main window.
+
+#include "beamline.h"
+#include "drillsupport.h"
+#include "httpclient.h"
+
+#include "mainwindow/body.h"
+#include "mainwindow/statuspagelink.h"
+#include "schedule/scheduleedit.h"
+#include "statuspage/statusserver.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace HttpTest;
+
+namespace {
+
+const QByteArray token = "night-run-token-0123456789";
+const QString hostile = QStringLiteral("<img src=x onerror=alert(1)>");
+
+const QByteArray schedule =
+    "1,Cu-foil,Cu foil,,page-1.dat,Cu,K,-,-,-,Quick,Trans,standard,XAFS,MyBlock.prm,300,1,eV,"
+    "R-300,4665,0.300107\n"
+    "2," +
+    hostile.toUtf8() +
+    ",hostile name,,page-2.dat,Cu,K,-,-,-,Quick,Trans,standard,XAFS,MyBlock.prm,300,1,eV,"
+    "R-300,4665,0.300107\n"
+    "3,Zn-foil,Zn foil,,page-3.dat,Zn,K,-,-,-,Quick,Trans,standard,XANES,MyBlock.prm,120,1,eV,"
+    "R-300,2666,0.300113\n";
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The window's colour of a line, in the API's words.
+QString windowColour(const ScheduleEdit *line)
+{
+    const QString sheet = line->styleSheet();
+    if (sheet.contains(QLatin1String("211, 255, 241")))
+        return QStringLiteral("running");
+    if (sheet.contains(QLatin1String("176, 192, 192")))
+        return QStringLiteral("finished");
+    if (sheet.contains(QLatin1String("255, 192, 192")))
+        return QStringLiteral("failed");
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+class TestStatusPageRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void apiFollowsTheRun();
+    void operatorStopIsReported();
+    void noPageWithoutAValidToken_data();
+    void noPageWithoutAValidToken();
+
+private:
+    bool startBeamline(Beamline &line, const QStringList &simArgs);
+    QJsonObject status();
+    // Every line's colour in the API is the one the window showed when it answered.
+    void compareColours(const QJsonObject &s);
+
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+    QStringList m_windowColours;
+};
+
+void TestStatusPageRun::init()
+{
+    QVERIFY(Drill::writePrivateFile(m_dir.filePath(QStringLiteral("token")), token + '\n'));
+    m_port = freePort();
+}
+
+bool TestStatusPageRun::startBeamline(Beamline &line, const QStringList &simArgs)
+{
+    line.setExtraConfig(QStringLiteral("STATUS_HTTP_PORT %1\nSTATUS_HTTP_TOKEN_FILE \"%2\"\n")
+                            .arg(m_port)
+                            .arg(m_dir.filePath(QStringLiteral("token")))
+                            .toUtf8());
+    if (!line.setUp(schedule, simArgs)) {
+        qWarning().noquote() << line.error();
+        return false;
+    }
+    StatusServer *server = line.body()->statusPage()->server();
+    if (!server)
+        return false;
+    // The run goes on while an answer travels: the window is looked at when the answer is made.
+    Body *body = line.body();
+    connect(server, &StatusServer::statusRequested, this, [this, body] {
+        m_windowColours.clear();
+        for (const ScheduleEdit *l : body->schedule())
+            m_windowColours << windowColour(l);
+    });
+    return true;
+}
+
+QJsonObject TestStatusPageRun::status()
+{
+    const HttpReply r = get(m_port, "/api/status", bearer(token));
+    if (r.status != 200)
+        return QJsonObject();
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+void TestStatusPageRun::compareColours(const QJsonObject &s)
+{
+    const QJsonArray lines = s.value(QLatin1String("lines")).toArray();
+    QCOMPARE(lines.size(), m_windowColours.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QCOMPARE(lines.at(i).toObject().value(QLatin1String("colour")).toString(),
+                 m_windowColours.at(i));
+    }
+}
+
+void TestStatusPageRun::apiFollowsTheRun()
+{
+    Beamline line;
+    QVERIFY(startBeamline(line, {QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+    Body &body = *line.body();
+
+    QJsonObject s = status();
+    QCOMPARE(s.value("state").toString(), QStringLiteral("idle"));
+    QCOMPARE(s.value("relay").toString(), QStringLiteral("connected"));
+    QVERIFY(s.value("current").isNull());
+    const QJsonArray lines = s.value("lines").toArray();
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(1).toObject().value("sample").toString(), hostile);
+    QCOMPARE(lines.at(2).toObject().value("elementEdge").toString(), QStringLiteral("Zn-K"));
+    QCOMPARE(lines.at(0).toObject().value("scanType").toString(), QStringLiteral("Quick"));
+    QVERIFY(lines.at(0).toObject().value("estimatedSeconds").toInt() > 300);
+    QCOMPARE(lines.at(0).toObject().value("state").toString(), QStringLiteral("pending"));
+    QCOMPARE(s.value("flags").toArray().size(), 12);
+    QVERIFY(s.value("flags").toArray().at(0).toObject().value("on").toBool()); // target ready
+
+    line.press("Go");
+    // What the page says as the run goes, one entry per change.
+    QList<int> currentSeen;
+    QList<int> doneSeen;
+    bool sawRemaining = false;
+    bool sawMeasuring = false;
+    while (line.finishes().isEmpty()) {
+        s = status();
+        QVERIFY(!s.isEmpty());
+        if (!line.finishes().isEmpty())
+            break;
+        const QString state = s.value("state").toString();
+        QVERIFY2(state == QLatin1String("running") || state == QLatin1String("waiting") ||
+                     state == QLatin1String("idle"),
+                 qPrintable(state));
+        const QJsonObject current = s.value("current").toObject();
+        const int number = current.value("number").toInt();
+        if (number > 0 && (currentSeen.isEmpty() || currentSeen.last() != number)) {
+            currentSeen << number;
+            QCOMPARE(current.value("sample").toString(),
+                     body.schedule().at(number - 1)->toStringList().value(1));
+        }
+        const QJsonObject progress = s.value("progress").toObject();
+        if (progress.value("active").toBool()) {
+            QCOMPARE(progress.value("total").toInt(), 3);
+            const int done = progress.value("done").toInt();
+            if (doneSeen.isEmpty() || doneSeen.last() != done)
+                doneSeen << done;
+            sawRemaining = sawRemaining || (!progress.value("remaining").toString().isEmpty() &&
+                                            !progress.value("finishClock").toString().isEmpty());
+        }
+        if (number > 0) {
+            // The running line is coloured as running, in the API as in the window.
+            const QJsonObject l = s.value("lines").toArray().at(number - 1).toObject();
+            if (l.value("colour").toString() == QLatin1String("running"))
+                sawMeasuring = sawMeasuring || !current.value("stage").toString().isEmpty();
+            compareColours(s);
+        }
+        QTest::qWait(50);
+    }
+    QCOMPARE(line.finishes(), QList<bool>{true});
+    QCOMPARE(currentSeen, (QList<int>{1, 2, 3}));
+    QVERIFY2(doneSeen.size() >= 3, qPrintable(QString::number(doneSeen.size())));
+    for (int i = 1; i < doneSeen.size(); ++i)
+        QVERIFY(doneSeen.at(i) > doneSeen.at(i - 1));
+    QVERIFY(sawRemaining);
+    QVERIFY(sawMeasuring);
+
+    s = status();
+    QCOMPARE(s.value("state").toString(), QStringLiteral("finished"));
+    QVERIFY(s.value("current").isNull());
+    QCOMPARE(s.value("progress").toObject().value("done").toInt(), 3);
+    for (const QJsonValue &l : s.value("lines").toArray())
+        QCOMPARE(l.toObject().value("state").toString(), QStringLiteral("done"));
+    compareColours(s);
+    QCOMPARE(s.value("lines").toArray().at(2).toObject().value("colour").toString(),
+             QStringLiteral("finished"));
+    QVERIFY(!s.value("log").toArray().isEmpty());
+    QVERIFY(s.value("log").toArray().size() <= 50);
+
+    // The journal of the run, as CSV: the header and one row per line.
+    const HttpReply journal = get(m_port, "/api/journal", bearer(token));
+    QCOMPARE(journal.status, 200);
+    QCOMPARE(journal.header("Content-Type"), QByteArray("text/csv; charset=utf-8"));
+    const QList<QByteArray> rows = journal.body.trimmed().split('\n');
+    QCOMPARE(rows.size(), 4);
+    QVERIFY(rows.at(0).startsWith("start,end,line"));
+    QVERIFY(rows.at(2).contains(hostile.toUtf8()));
+}
+
+void TestStatusPageRun::operatorStopIsReported()
+{
+    Beamline line;
+    QVERIFY(startBeamline(line, {QStringLiteral("--time-scale"), QStringLiteral("0.02")}));
+    line.press("Go");
+    QVERIFY(QTest::qWaitFor(
+        [&] { return status().value("current").toObject().value("number").toInt() == 2; }, 60000));
+    line.press("Stop");
+    const QJsonObject s = status();
+    QCOMPARE(s.value("state").toString(), QStringLiteral("stopped"));
+    const QJsonArray lines = s.value("lines").toArray();
+    QCOMPARE(lines.at(0).toObject().value("state").toString(), QStringLiteral("done"));
+    QCOMPARE(lines.at(1).toObject().value("state").toString(), QStringLiteral("stopped"));
+    QCOMPARE(lines.at(2).toObject().value("state").toString(), QStringLiteral("pending"));
+    compareColours(s);
+    QCOMPARE(s.value("progress").toObject().value("active").toBool(), false);
+}
+
+void TestStatusPageRun::noPageWithoutAValidToken_data()
+{
+    QTest::addColumn<QByteArray>("tokenFileContent");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("short token") << QByteArray("short\n") << QStringLiteral("shorter than 16");
+    QTest::newRow("two tokens") << QByteArray("abcdefghijklmnop\nabcdefghijklmnop\n")
+                                << QStringLiteral("one token");
+}
+
+void TestStatusPageRun::noPageWithoutAValidToken()
+{
+    QFETCH(QByteArray, tokenFileContent);
+    QFETCH(QString, reason);
+    QVERIFY(Drill::writePrivateFile(m_dir.filePath(QStringLiteral("token")), tokenFileContent));
+    Beamline line;
+    QVERIFY(!startBeamline(line, {}));
+    QVERIFY(line.body());
+    const QString log = Drill::logText(*line.body());
+    QVERIFY2(log.contains(QLatin1String("No status page")) && log.contains(reason),
+             qPrintable(log.right(400)));
+    QCOMPARE(get(m_port, "/api/status", bearer(token), 500).status, 0);
+}
+
+DRILL_MAIN(TestStatusPageRun)
+#include "tst_statuspagerun.moc"
