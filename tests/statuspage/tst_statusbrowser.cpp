@@ -25,7 +25,8 @@ const QString hostile = QStringLiteral("<img src=x onerror=alert(1)>");
 const QByteArray schedule =
     "1,Cu-foil,Cu foil 5 um,,b-1.dat,Cu,K,-,-,-,Quick,Trans,standard,XAFS,MyBlock.prm,20,1,eV,"
     "R-300,4665,0.300107\n"
-    "2," + hostile.toUtf8() +
+    "2," +
+    hostile.toUtf8() +
     ",hostile name,,b-2.dat,Cu,K,-,-,-,Quick,Trans,standard,XAFS,MyBlock.prm,600,1,eV,"
     "R-300,4665,0.300107\n"
     "3,CuO-pellet,CuO,Cu-foil,b-3.dat,Cu,K,N,-,-,Step,Fluo,user,XAFS,MyBlock.prm,\"1,2,1\",3,eV,"
@@ -76,12 +77,11 @@ void TestStatusBrowser::pageInABrowserDuringARun()
                               : QStringLiteral(TOLVANE_SHOT_DIR);
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.start(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral(TOLVANE_SOURCE_DIR "/tests/statuspage/browser_check.py"),
-                   QStringLiteral("http://127.0.0.1:%1/?token=%2")
-                       .arg(port)
-                       .arg(QString::fromLatin1(token)),
-                   hostile, QStringLiteral("4"), shots});
+    browser.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(TOLVANE_SOURCE_DIR "/tests/statuspage/browser_check.py"),
+         QStringLiteral("http://127.0.0.1:%1/?token=%2").arg(port).arg(QString::fromLatin1(token)),
+         hostile, QStringLiteral("4"), shots});
     QVERIFY2(browser.waitForStarted(), qPrintable(browser.errorString()));
     // The program serves the page meanwhile: the event loop must go on.
     const bool ended =
