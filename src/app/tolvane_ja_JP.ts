@@ -816,11 +816,11 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>closed by the relay before the login was accepted</source>
-        <translation>ログインが受け付けられる前にリレーが接続を閉じました</translation>
+        <translation>ログインが受け付けられる前に Orvel が接続を閉じました</translation>
     </message>
     <message>
         <source>the relay answered the login with [%1]</source>
-        <translation>リレーがログインに [%1] と応答しました</translation>
+        <translation>Orvel がログインに [%1] と応答しました</translation>
     </message>
     <message>
         <source>Can&apos;t connect to Orvel at %1:%2: %3</source>
@@ -1518,7 +1518,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Relay</source>
-        <translation>リレー</translation>
+        <translation>Orvel</translation>
     </message>
     <message>
         <source>Connected</source>
@@ -1657,7 +1657,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>resumed by itself after the relay connection came back</source>
-        <translation>リレーとの接続の回復後に自動で再開</translation>
+        <translation>Orvel との接続の回復後に自動で再開</translation>
     </message>
     <message>
         <source>The run could not be resumed: %1</source>
@@ -1697,11 +1697,11 @@ Nothing starts until you press Resume.</source>
     </message>
     <message>
         <source>resumed by itself after %1 came back to the relay</source>
-        <translation>%1 がリレーに戻った後に自動で再開</translation>
+        <translation>%1 が Orvel に戻った後に自動で再開</translation>
     </message>
     <message>
         <source>%1 left the relay during line %2.</source>
-        <translation>%1 が %2 行目の実行中にリレーから離れました。</translation>
+        <translation>%1 が %2 行目の実行中に Orvel から離れました。</translation>
     </message>
 </context>
 </TS>
