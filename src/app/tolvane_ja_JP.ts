@@ -213,7 +213,7 @@
     </message>
     <message>
         <source>%1 (%2)</source>
-        <translation>%1 （%2）</translation>
+        <translation>%1（%2）</translation>
     </message>
     <message>
         <source>Lines in error: %1.</source>
@@ -450,7 +450,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Can&apos;t read the block-definition file &quot;%1&quot; of line %2 (%3).</source>
-        <translation>%2 行目のブロック定義ファイル &quot;%1&quot; を読めません（%3）。</translation>
+        <translation>%2 行目のブロック定義ファイル「%1」を読めません（%3）。</translation>
     </message>
 </context>
 <context>
@@ -824,7 +824,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Can&apos;t connect to Orvel at %1:%2: %3</source>
-        <translation>Orvel (%1:%2) に接続できません: %3</translation>
+        <translation>Orvel（%1:%2）に接続できません: %3</translation>
     </message>
 </context>
 <context>
@@ -960,7 +960,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Reconnecting to Orvel at %1:%2 (attempt %3, next wait up to %4 s).</source>
-        <translation>Orvel (%1:%2) に再接続しています（%3 回目、次の待ち時間は最大 %4 秒）。</translation>
+        <translation>Orvel（%1:%2）に再接続しています（%3 回目、次の待ち時間は最大 %4 秒）。</translation>
     </message>
 </context>
 <context>
@@ -1442,7 +1442,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Status page at http://%1:%2/ (read-only; open it once with ?token= and the token of the token file).</source>
-        <translation>状況ページ: http://%1:%2/ (閲覧専用。最初に ?token= とトークンファイルのトークンを付けて開いてください)。</translation>
+        <translation>状況ページ: http://%1:%2/（閲覧専用。最初に ?token= とトークンファイルのトークンを付けて開いてください）。</translation>
     </message>
 </context>
 <context>
@@ -1470,7 +1470,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Waiting for the operator</source>
-        <translation>オペレータ待ち</translation>
+        <translation>オペレーター待ち</translation>
     </message>
     <message>
         <source>Stopped</source>
@@ -1530,7 +1530,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Disconnected</source>
-        <translation>切断</translation>
+        <translation>未接続</translation>
     </message>
     <message>
         <source>No.</source>
@@ -1554,7 +1554,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Estimate</source>
-        <translation>見積もり</translation>
+        <translation>推定時間</translation>
     </message>
     <message>
         <source>State</source>
@@ -1586,7 +1586,7 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>Run journal (CSV)</source>
-        <translation>実行記録 (CSV)</translation>
+        <translation>実行記録（CSV）</translation>
     </message>
     <message>
         <source>Updated %1</source>
@@ -1637,11 +1637,11 @@ Then Click Ok.</source>
     </message>
     <message>
         <source>ON_LINE_FAILURE must be &quot;stop&quot; or &quot;skip&quot;, not &quot;%1&quot;; failed lines stop the run.</source>
-        <translation>ON_LINE_FAILURE は &quot;stop&quot; か &quot;skip&quot; でなければなりません（&quot;%1&quot; は不可）。失敗した行で実行を中止します。</translation>
+        <translation>ON_LINE_FAILURE は「stop」か「skip」でなければなりません（「%1」は不可）。失敗した行で実行を中止します。</translation>
     </message>
     <message>
         <source>LINE_TIMEOUT_FACTOR must be a number of 0 or more, not &quot;%1&quot;; lines have no time limit.</source>
-        <translation>LINE_TIMEOUT_FACTOR は 0 以上の数でなければなりません（&quot;%1&quot; は不可）。行の制限時間は設けません。</translation>
+        <translation>LINE_TIMEOUT_FACTOR は 0 以上の数でなければなりません（「%1」は不可）。行の制限時間は設けません。</translation>
     </message>
     <message>
         <source>line %1 did not end within %2 (%3 x its estimated %4)</source>
@@ -1680,7 +1680,7 @@ Then Click Ok.</source>
 Load its autosaved schedule (%2) with line %1 selected for Resume &quot;This(here)&quot;?
 Nothing starts until you press Resume.</source>
         <translation>前回の実行は %1 行目の実行中に終わりました。
-自動保存されたスケジュール (%2) を読み込み、%1 行目を「現在の行から」再開するよう選びますか？
+自動保存されたスケジュール（%2）を読み込み、%1 行目を「現在の行から」で再開できるよう選びますか？
 「再開」を押すまで何も開始しません。</translation>
     </message>
     <message>
