@@ -5,6 +5,8 @@
 #include "drillsupport.h"
 #include "httpclient.h"
 
+#include "exec/prompt.h"
+#include "exec/prompter.h"
 #include "mainwindow/body.h"
 #include "mainwindow/statuspagelink.h"
 #include "schedule/scheduleedit.h"
@@ -14,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +68,7 @@ private slots:
     void init();
     void apiFollowsTheRun();
     void operatorStopIsReported();
+    void promptIsShownWhileTheRunWaits();
     void noPageWithoutAValidToken_data();
     void noPageWithoutAValidToken();
 
@@ -232,6 +236,33 @@ void TestStatusPageRun::operatorStopIsReported()
     QCOMPARE(lines.at(2).toObject().value("state").toString(), QStringLiteral("pending"));
     compareColours(s);
     QCOMPARE(s.value("progress").toObject().value("active").toBool(), false);
+}
+
+void TestStatusPageRun::promptIsShownWhileTheRunWaits()
+{
+    Beamline line;
+    QVERIFY(startBeamline(line, {QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+    Body &body = *line.body();
+    // Nobody at the beamline: the prompts stay open.
+    disconnect(body.prompts(), &Prompter::changedMsgs, &line, nullptr);
+    line.press("Go");
+    QVERIFY2(QTest::qWaitFor([&] { return !body.prompts()->prompts().isEmpty(); }, 30000),
+             "the run raised no prompt");
+    const QList<Prompt *> open = body.prompts()->prompts();
+
+    QJsonObject s = status();
+    QCOMPARE(s.value("state").toString(), QStringLiteral("waiting"));
+    QCOMPARE(s.value("prompt").toString(), open.last()->message());
+    QVERIFY(!s.value("prompt").toString().isEmpty());
+    QCOMPARE(s.value("current").toObject().value("number").toInt(), 1);
+
+    for (Prompt *p : open)
+        p->findChild<QPushButton *>(QStringLiteral("PromptOk"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return body.prompts()->prompts().isEmpty(); }, 5000));
+    s = status();
+    QCOMPARE(s.value("state").toString(), QStringLiteral("running"));
+    QCOMPARE(s.value("prompt").toString(), QString());
+    line.press("Stop");
 }
 
 void TestStatusPageRun::noPageWithoutAValidToken_data()

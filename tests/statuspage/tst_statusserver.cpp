@@ -6,8 +6,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
+#include <QTranslator>
 
 using namespace HttpTest;
 
@@ -37,6 +39,7 @@ private slots:
     void repeatedFailuresAreSlowedDown();
     void statusFollowsTheSnapshot();
     void doesNotStartWithoutTokenOrPort();
+    void textsInTheProgramsLanguage();
 
 private:
     void checkCommonHeaders(const HttpReply &r);
@@ -405,6 +408,38 @@ void TestStatusServer::doesNotStartWithoutTokenOrPort()
     QVERIFY(!taken.start(QHostAddress::LocalHost, m_port));
     QVERIFY(!taken.errorString().isEmpty());
     QCOMPARE(taken.port(), quint16(0));
+}
+
+void TestStatusServer::textsInTheProgramsLanguage()
+{
+    QJsonObject texts =
+        QJsonDocument::fromJson(get(m_port, "/api/texts", bearer(token)).body).object();
+    QCOMPARE(texts.value("lang").toString(), QStringLiteral("en"));
+    QCOMPARE(texts.value("running").toString(), QStringLiteral("Running"));
+
+    QTranslator japanese;
+    QVERIFY(japanese.load(QStringLiteral(":/tolvane_ja_JP")));
+    QCoreApplication::installTranslator(&japanese);
+    texts = QJsonDocument::fromJson(get(m_port, "/api/texts", bearer(token)).body).object();
+    QCoreApplication::removeTranslator(&japanese);
+    QCOMPARE(texts.value("lang").toString(), QStringLiteral("ja"));
+    QCOMPARE(texts.value("running").toString(), QStringLiteral("実行中"));
+    // Every text the page's markup names is there.
+    const QByteArray page = get(m_port, "/", bearer(token)).body;
+    static const QRegularExpression named(QStringLiteral("data-text=\"([A-Za-z]+)\""));
+    int names = 0;
+    for (auto m = named.globalMatch(QString::fromUtf8(page)); m.hasNext(); ++names) {
+        const QString key = m.next().captured(1);
+        QVERIFY2(!texts.value(key).toString().isEmpty(), qPrintable(key));
+    }
+    QVERIFY(names > 10);
+    // And those the script asks for, none of them empty.
+    for (const QString key :
+         {"idle",        "running",   "waiting",   "stopped",     "finished",     "failed",
+          "progress",    "remaining", "pending",   "lineRunning", "done",         "lineFailed",
+          "lineStopped", "skipped",   "connected", "connecting",  "disconnected", "updated",
+          "version",     "noAnswer",  "denied"})
+        QVERIFY2(!texts.value(key).toString().isEmpty(), qPrintable(key));
 }
 
 QTEST_GUILESS_MAIN(TestStatusServer)
