@@ -45,17 +45,17 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n of them will run.</source>
-        <translation>
-            <numerusform>%n of them will run.</numerusform>
-            <numerusform>%n of them will run.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n lines have errors: the run will not start until they are mended.</source>
         <translation>
             <numerusform>%n line has errors: the run will not start until it is mended.</numerusform>
             <numerusform>%n lines have errors: the run will not start until they are mended.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n of them will run.</source>
+        <translation>
+            <numerusform> %n of them will run.</numerusform>
+            <numerusform> %n of them will run.</numerusform>
         </translation>
     </message>
 </context>

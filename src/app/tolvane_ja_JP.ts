@@ -900,12 +900,6 @@ Then Click Ok.</source>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n of them will run.</source>
-        <translation>
-            <numerusform>そのうち %n 行を実行します。</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n lines have errors: the run will not start until they are mended.</source>
         <translation>
             <numerusform>%n 行にエラーがあります。修正するまで実行は開始できません。</numerusform>
@@ -926,6 +920,12 @@ Then Click Ok.</source>
     <message>
         <source>Finish by %1: lines %2 would not be started.</source>
         <translation>終了期限 %1: %2 行目は開始されません。</translation>
+    </message>
+    <message numerus="yes">
+        <source> %n of them will run.</source>
+        <translation>
+            <numerusform>そのうち %n 行を実行します。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -153,10 +153,11 @@ QString PreRunReport::render(const QList<Line> &report, const QDateTime &now,
         if (!r.errors.isEmpty())
             ++withErrors;
     }
-    // Two whole sentences: one text cannot count two numbers with %n.
+    // Two whole sentences: one text cannot count two numbers with %n. The second brings its
+    // own separator, which Japanese does not put after a full stop.
     out << tr("Pre-run report of %n lines, for a start from the first line.", nullptr,
               int(report.size())) +
-               u' ' + tr("%n of them will run.", nullptr, running);
+               tr(" %n of them will run.", nullptr, running);
     if (withErrors > 0)
         out << tr("%n lines have errors: the run will not start until they are mended.", nullptr,
                   withErrors);

@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     // The given configuration without the connection attempt: the pictures show the window as
     // it is before Connect, and no relay that happens to listen can change them.
     QTemporaryDir work;
-    if (!work.isValid() || !QDir::setCurrent(work.path()))
+    if (!work.isValid())
         return 1;
     const QString config = work.filePath(QStringLiteral("config.cfg"));
     QFile file(config);
@@ -102,8 +102,12 @@ int main(int argc, char **argv)
                        << "\"\nCONNECT_TO_ORVEL 0\n";
     file.close();
 
+    // The schedule's folder is the working folder: the log file's name shows it.
+    const QString schedule = QFileInfo(args.at(3)).absoluteFilePath();
+    if (!QDir::setCurrent(QFileInfo(schedule).absolutePath()))
+        return 1;
     QStringList programArgs{QStringLiteral("tolvane"), QStringLiteral("-c"), config,
-                            QStringLiteral("-load"), args.at(3)};
+                            QStringLiteral("-load"), schedule};
     if (english)
         programArgs << QStringLiteral("-e");
     Startup startup;
