@@ -85,6 +85,7 @@ void Startup::reportConfiguration(Body *window) const
                   .arg(places.join(QStringLiteral(", ")));
     log->log(msg, QColor(Qt::red));
     window->showLogWindow();
+    qCDebug(lcApp) << "no configuration found, looked for" << places;
 }
 
 bool Startup::run(const QStringList &args, const QString &elementTable, const QString &catalogue)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +118,9 @@ void TestInstall::installedProgramStarts_data()
     QTest::newRow("missing configuration") << u"share/tolvane/no-such.cfg"_s << false;
     // As the menu entry starts it: no -c, a working folder without config.cfg.
     QTest::newRow("no option: the installed copy") << QString() << true;
+    // The same with the installed copy gone: the window's log names the places looked at (the
+    // red line itself is checked in-process by tst_startup).
+    QTest::newRow("no option, no installed copy") << QString() << false;
 }
 
 void TestInstall::installedProgramStarts()
@@ -128,6 +132,14 @@ void TestInstall::installedProgramStarts()
     QVERIFY(work.isValid());
     const QString configPath =
         installed(configuration.isEmpty() ? u"share/tolvane/config.cfg"_s : configuration);
+    const bool searched = configuration.isEmpty();
+    const QString away = configPath + u".away"_s;
+    if (searched && !found)
+        QVERIFY(QFile::rename(configPath, away));
+    const auto restore = qScopeGuard([&] {
+        if (searched && !found)
+            QFile::rename(away, configPath);
+    });
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -144,16 +156,18 @@ void TestInstall::installedProgramStarts()
                   configuration.isEmpty() ? QStringList() : QStringList{u"-c"_s, configPath});
     QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
 
-    // Start-up reports the configuration and the catalogue once both are dealt with.
+    // Start-up reports the configuration and the catalogue once both are dealt with, and the
+    // places looked at once the window shows that nothing was found.
     QByteArray err;
-    const QByteArray marker = "configuration ";
+    const QByteArray marker =
+        searched && !found ? "no configuration found, looked for" : "configuration ";
     for (int i = 0; i < 120 && !err.contains(marker) && program.state() == QProcess::Running; ++i) {
         program.waitForReadyRead(500);
         err += program.readAllStandardError();
     }
     err += program.readAllStandardError();
     QVERIFY2(err.contains(marker), err.constData());
-    QVERIFY2(err.contains(configPath.toUtf8()), err.constData());
+    QVERIFY2(err.contains(QDir::cleanPath(configPath).toUtf8()), err.constData());
     QVERIFY2(err.contains("translation installed"), err.constData());
     // Without -c the working folder is tried first, and fails, before the installed copy.
     if (!configuration.isEmpty())
