@@ -7,17 +7,15 @@
 #include "core/optiontables.h"
 #include "elements/xraydatabase.h"
 #include "schedule/blockfile.h"
-#include "schedule/oneblocks.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QApplication *app = [] {
+    static QCoreApplication *app = [] {
         FuzzSupport::quietQt();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto *a = new QApplication(FuzzSupport::argc(), FuzzSupport::argv());
+        auto *a = new QCoreApplication(FuzzSupport::argc(), FuzzSupport::argv());
         if (!xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt") ||
             !config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"))
             FuzzSupport::fail(__FILE__, __LINE__, "no element table or configuration");
@@ -42,19 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Quick and step lines shown, so both branches of applying the file run.
     for (const char *scanType : {"Quick", "Step"}) {
-        ScheduleEdit line;
+        ScheduleLine line;
         line.fromStringList({QStringLiteral("1"), QStringLiteral("S001"), QString(), QString(),
                              QStringLiteral("Cu-0001.dat"), QStringLiteral("Cu"),
                              QStringLiteral("K"), QString(), QString(), QStringLiteral("-"),
                              QLatin1String(scanType)});
         line.loadBlockFile(path);
         line.checkValues();
-        for (OneBlocks *set : {line.quickBlocks(), line.stepBlocks()})
+        for (const BlockSet *set : {&line.quickBlocks(), &line.stepBlocks()})
             FUZZ_CHECK(set->count() >= 0 && set->count() <= set->maxBlocks());
         line.saveBlockFile(FuzzSupport::scratchDir() + QStringLiteral("/saved.prm"));
     }
-    // Nothing else runs the event loop here; what the widgets posted must not pile up.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -1,6 +1,6 @@
-// A CSV schedule loaded into schedule lines (offscreen widgets, the example configuration and
-// the element table), checked, written and loaded again: every record read once comes back,
-// but for those that a reader must take for a comment or a header row.
+// A CSV schedule loaded into schedule lines (no widget; the example configuration and the
+// element table), checked, written and loaded again: every record read once comes back, but
+// for those that a reader must take for a comment or a header row.
 
 #include "fuzzsupport.h"
 
@@ -8,14 +8,14 @@
 #include "core/optiontables.h"
 #include "elements/xraydatabase.h"
 #include "schedule/csv.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
-#include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QTextStream>
 
 namespace {
-// Each line is a full form; more records only cost time without reaching new code.
+// More records only cost time without reaching new code.
 constexpr int maxRecords = 4;
 
 QByteArray firstLines(const QByteArray &bytes, int count)
@@ -30,22 +30,18 @@ QByteArray firstLines(const QByteArray &bytes, int count)
     return bytes.left(end);
 }
 
-void release(QList<ScheduleEdit *> &lines)
+void release(QList<ScheduleLine *> &lines)
 {
     qDeleteAll(lines);
     lines.clear();
-    // Nothing else runs the event loop here; what the widgets posted must not pile up.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QApplication *app = [] {
+    static QCoreApplication *app = [] {
         FuzzSupport::quietQt();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto *a = new QApplication(FuzzSupport::argc(), FuzzSupport::argv());
+        auto *a = new QCoreApplication(FuzzSupport::argc(), FuzzSupport::argv());
         if (!xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt") ||
             !config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"))
             FuzzSupport::fail(__FILE__, __LINE__, "no element table or configuration");
@@ -56,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QByteArray bytes = firstLines(FuzzSupport::bytes(data, size), maxRecords);
     Csv csv;
-    QList<ScheduleEdit *> lines;
+    QList<ScheduleLine *> lines;
     {
         QTextStream in(&bytes, QIODevice::ReadOnly);
         csv.readBody(in, lines);
     }
-    for (ScheduleEdit *line : std::as_const(lines)) {
+    for (ScheduleLine *line : std::as_const(lines)) {
         line->checkValues();
         line->edgeEnergyEv();
         line->measTime(0);
@@ -72,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QTextStream out(&saved, QIODevice::WriteOnly);
         csv.writeBody(out, lines);
     }
-    QList<ScheduleEdit *> again;
+    QList<ScheduleLine *> again;
     {
         QTextStream in(&saved, QIODevice::ReadOnly);
         csv.readBody(in, again);
@@ -80,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A holder beginning with '#' is written as a comment, and a first record of field names
     // is a header row: neither comes back.
     qsizetype expected = 0;
-    for (const ScheduleEdit *line : std::as_const(lines)) {
+    for (const ScheduleLine *line : std::as_const(lines)) {
         const QStringList fields = line->toStringList();
         if (fields.value(0).startsWith(u'#'))
             continue;

@@ -51,3 +51,13 @@ double toKeVWithD(int u, double v, double d)
         return 0;
     }
 }
+
+double energyInUnit(int u, double eV)
+{
+    return unitValueWithD(u, eV, units.d);
+}
+
+double unitToKeV(int u, double v)
+{
+    return toKeVWithD(u, v, units.d);
+}

@@ -46,3 +46,6 @@ extern Units units;
 double unitValueWithD(int u, double eV, double d);
 // Energy in keV of value v given in unit u, angles with lattice spacing d; 0 for another unit.
 double toKeVWithD(int u, double v, double d);
+// The same with the shared lattice spacing units.d.
+double energyInUnit(int u, double eV);
+double unitToKeV(int u, double v);

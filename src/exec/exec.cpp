@@ -1,15 +1,9 @@
 #include "exec/exec.h"
 
 #include "relay/orvel.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QLocale>
-#include <QSpinBox>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcExec, "tolvane.exec")
@@ -25,46 +19,9 @@ QString real(double x)
     return QString::number(x, 'g', QLocale::FloatingPointShortest);
 }
 
-QString lineText(const ScheduleEdit *line, const char *name)
-{
-    if (auto *w = line->findChild<QLineEdit *>(QLatin1String(name)))
-        return w->text();
-    qCWarning(lcExec) << "schedule line has no line edit" << name;
-    return QString();
-}
-
-int comboIndex(const ScheduleEdit *line, const char *name)
-{
-    if (auto *w = line->findChild<QComboBox *>(QLatin1String(name)))
-        return w->currentIndex();
-    qCWarning(lcExec) << "schedule line has no combo box" << name;
-    return -1;
-}
-
-int spinValue(const ScheduleEdit *line, const char *name)
-{
-    if (auto *w = line->findChild<QSpinBox *>(QLatin1String(name)))
-        return w->value();
-    qCWarning(lcExec) << "schedule line has no spin box" << name;
-    return 0;
-}
-
-bool isChecked(const ScheduleEdit *line)
-{
-    auto *w = line->findChild<QCheckBox *>(QStringLiteral("Exec"));
-    return w && w->isChecked();
-}
-
 QString edgeName(int edge)
 {
     return xrayDataBase.edgeNames().value(edge);
-}
-
-// Start of node i in its own display unit.
-double rowStart(const OneBlocks *blocks, int i)
-{
-    const OneBlock *row = blocks ? blocks->row(i) : nullptr;
-    return row ? OneBlock::unitValue(row->unit(), row->startEv()) : 0;
 }
 
 const char *const icGasesText = QT_TRANSLATE_NOOP(
@@ -146,7 +103,7 @@ void Exec::setup(Orvel *s, const QString &targetCh)
     m_prompterCount = 0;
 }
 
-void Exec::start(Exec::ResumeMode mode, QList<ScheduleEdit *> ss)
+void Exec::start(Exec::ResumeMode mode, QList<ScheduleLine *> ss)
 {
     if (m_running)
         return;
@@ -171,7 +128,7 @@ void Exec::start(Exec::ResumeMode mode, QList<ScheduleEdit *> ss)
     m_endReason.clear();
     m_failedLines.clear();
     m_lineList.clear();
-    for (ScheduleEdit *line : ss)
+    for (ScheduleLine *line : ss)
         m_lineList.append(line);
     // Whatever stood at the beamline before this start is unknown: the first line executed
     // now raises every prompt and sends both moves.
@@ -261,8 +218,8 @@ void Exec::startOneSchedule()
     // Unchecked lines are skipped without an executing() signal; a loop rather than a
     // re-entering signal, so a long run of them cannot exhaust the stack.
     while (m_lineIndex < m_lineList.size()) {
-        const ScheduleEdit *line = m_lineList.at(m_lineIndex);
-        if (line && isChecked(line))
+        const ScheduleLine *line = m_lineList.at(m_lineIndex);
+        if (line && line->isExec())
             break;
         m_lineIndex += 1;
     }
@@ -299,7 +256,7 @@ void Exec::ticExec()
 {
     if (!m_running || waiting())
         return;
-    ScheduleEdit *line = m_lineList.value(m_lineIndex);
+    ScheduleLine *line = m_lineList.value(m_lineIndex);
     if (!line) {
         // The line went away under the run; go on with the next one.
         qCWarning(lcExec) << "schedule line" << m_lineIndex << "no longer exists";
@@ -362,7 +319,7 @@ void Exec::ticExec()
     }
 }
 
-void Exec::stageInitialize(ScheduleEdit *line)
+void Exec::stageInitialize(ScheduleLine *line)
 {
     m_current = SetupChange::of(line);
     const SetupState &old = m_last.valid ? m_last : m_current;
@@ -381,13 +338,13 @@ void Exec::stageInitialize(ScheduleEdit *line)
     }
 }
 
-void Exec::stageSelectEdge(ScheduleEdit *line)
+void Exec::stageSelectEdge(ScheduleLine *line)
 {
     send(QStringLiteral("SelectAtom %1").arg(line->atomNumber()));
     send(QStringLiteral("SelectEdge %1").arg(line->edgeNo()));
 }
 
-void Exec::stageMove(ScheduleEdit *line)
+void Exec::stageMove(ScheduleLine *line)
 {
     // Read again: the operator may have edited the line while its prompts were open.
     m_current.startEv = SetupChange::startEvOf(line);
@@ -411,30 +368,29 @@ void Exec::stageMove(ScheduleEdit *line)
     }
 }
 
-void Exec::stageScanMode(ScheduleEdit *line)
+void Exec::stageScanMode(ScheduleLine *line)
 {
-    const int scanType = comboIndex(line, "ScanType");
+    const int scanType = line->scanType();
     send(QStringLiteral("SetXafsMode %1").arg(scanType == 0 ? 1 : 0));
-    send(QStringLiteral("SelectXafsMeasMode %1")
-             .arg(measModeCode(comboIndex(line, "MeasMode"), scanType)));
+    send(QStringLiteral("SelectXafsMeasMode %1").arg(measModeCode(line->measMode(), scanType)));
 }
 
-void Exec::stageFileName(ScheduleEdit *line)
+void Exec::stageFileName(ScheduleLine *line)
 {
-    const QString dataFile = lineText(line, "DataFile");
+    const QString dataFile = line->dataFile();
     qCDebug(lcExec) << "sending file name" << dataFile;
     send(QStringLiteral("SetXafsFileName %1").arg(dataFile));
-    send(QStringLiteral("SetXafsMeasComment %1").arg(lineText(line, "Comment")));
+    send(QStringLiteral("SetXafsMeasComment %1").arg(line->comment()));
 }
 
 // Sets the next stage itself: 6 after asking for the block number, 7 after user blocks,
 // unchanged for an unknown block set type.
-bool Exec::stageBlocks(ScheduleEdit *line)
+bool Exec::stageBlocks(ScheduleLine *line)
 {
-    switch (comboIndex(line, "BlockDefType")) {
+    switch (line->blockDefType()) {
     case 0: {
         int measType = 0;
-        switch (comboIndex(line, "StdBlockType")) {
+        switch (line->stdBlockType()) {
         case 1:
             measType = 3;
             break;
@@ -458,7 +414,7 @@ bool Exec::stageBlocks(ScheduleEdit *line)
                      ? tr("Can't read the block-definition file \"%1\" of line %2 (%3).")
                      : tr("Can't read the block-definition file \"%1\" of line %2 "
                           "(%3); the run is stopped."))
-                    .arg(lineText(line, "BlockDefFile"), QString::number(m_lineIndex + 1),
+                    .arg(line->blockDefFile(), QString::number(m_lineIndex + 1),
                          line->blockFileError());
             m_ctrl->setErrMsg(msg);
             emit log(msg, QColor(Qt::red));
@@ -467,23 +423,23 @@ bool Exec::stageBlocks(ScheduleEdit *line)
         }
         Q_FALLTHROUGH();
     case 2: {
-        const OneBlocks *blocks = line->currentBlocks();
-        int n = spinValue(line, "Blocks");
-        const int available = blocks ? blocks->rowCount() - 1 : 0;
+        const BlockSet &blocks = line->currentBlocks();
+        int n = line->blocks();
+        const int available = blocks.rowCount() - 1;
         if (n > available) {
             qCWarning(lcExec) << "line" << m_lineIndex << "asks for" << n << "blocks, has"
                               << available;
             n = qMax(available, 0);
         }
-        send(QStringLiteral("SetBlockUnit %1").arg(comboIndex(line, "BlockUnit")));
+        send(QStringLiteral("SetBlockUnit %1").arg(line->blockUnit()));
         send(QStringLiteral("SetBlockNum %1").arg(n));
         for (int i = 0; i < n; ++i) {
             send(QStringLiteral("SetBlock %1 %2 %3 %4 %5 %6")
-                     .arg(QString::number(i), real(rowStart(blocks, i)),
-                          real(rowStart(blocks, i + 1)), QString::number(0),
-                          real(line->measTime(i)), real(blocks->row(i)->points())));
+                     .arg(QString::number(i), real(blocks.startInUnit(i)),
+                          real(blocks.startInUnit(i + 1)), QString::number(0),
+                          real(line->measTime(i)), real(blocks.points(i))));
         }
-        send(QStringLiteral("SetXafsFileName %1").arg(lineText(line, "DataFile")));
+        send(QStringLiteral("SetXafsFileName %1").arg(line->dataFile()));
         m_stage = 7;
         return true;
     }
@@ -492,15 +448,15 @@ bool Exec::stageBlocks(ScheduleEdit *line)
     }
 }
 
-void Exec::stageMeasTimes(ScheduleEdit *line)
+void Exec::stageMeasTimes(ScheduleLine *line)
 {
     for (int i = 0; i < m_blockNum; ++i)
         send(QStringLiteral("SetMeasTime %1 %2").arg(QString::number(i), real(line->measTime(i))));
 }
 
-void Exec::stageDark(ScheduleEdit *line)
+void Exec::stageDark(ScheduleLine *line)
 {
-    switch (comboIndex(line, "MeasDark")) {
+    switch (line->measDark()) {
     case 1:
         m_ctrl->setFlag(ExecCtrl::DarkMeasuring, true);
         send(QStringLiteral("SetMeasDarkTime %1").arg(10));

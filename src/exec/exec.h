@@ -5,7 +5,7 @@
 #include "exec/execctrl.h"
 #include "exec/prompttype.h"
 #include "relay/orvel.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 #include "schedule/setupchange.h"
 
 #include <QColor>
@@ -72,7 +72,7 @@ public:
 
 public slots:
     void setup(Orvel *s, const QString &targetCh);
-    void start(Exec::ResumeMode mode, QList<ScheduleEdit *> ss);
+    void start(Exec::ResumeMode mode, QList<ScheduleLine *> ss);
     void stop(bool ok);
     void showExecStat(bool f);
 
@@ -130,14 +130,14 @@ private:
 
     void send(const QString &cmd);
     bool waiting() const;
-    void stageInitialize(ScheduleEdit *line);
-    void stageSelectEdge(ScheduleEdit *line);
-    void stageMove(ScheduleEdit *line);
-    void stageScanMode(ScheduleEdit *line);
-    void stageFileName(ScheduleEdit *line);
-    bool stageBlocks(ScheduleEdit *line);
-    void stageMeasTimes(ScheduleEdit *line);
-    void stageDark(ScheduleEdit *line);
+    void stageInitialize(ScheduleLine *line);
+    void stageSelectEdge(ScheduleLine *line);
+    void stageMove(ScheduleLine *line);
+    void stageScanMode(ScheduleLine *line);
+    void stageFileName(ScheduleLine *line);
+    bool stageBlocks(ScheduleLine *line);
+    void stageMeasTimes(ScheduleLine *line);
+    void stageDark(ScheduleLine *line);
     QString modePrompt(const char *text, const char *unconfiguredText,
                        const QList<EnergyRangeMode> &table, int nMode, int oMode) const;
 
@@ -146,7 +146,7 @@ private:
     QMap<int, QString> m_stageNames;
     bool m_running = false;
     int m_lineIndex = 0;
-    QList<QPointer<ScheduleEdit>> m_lineList;
+    QList<QPointer<ScheduleLine>> m_lineList;
     QTimer *m_timer = nullptr;
     int m_stage = 0;
     int m_blockNum = 1;

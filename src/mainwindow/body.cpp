@@ -12,7 +12,9 @@
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 #include "widgets/linepalette.h"
+#include "widgets/severitycolour.h"
 #include "widgets/stylesheet.h"
 
 #include <QApplication>
@@ -100,8 +102,8 @@ Body::Body(QWidget *parent)
     if (const QString logDir = config.value(QStringLiteral("LOG_FILE_DIR")); !logDir.isEmpty())
         logArea->startFileIn(logDir);
 
-    qRegisterMetaType<QList<ScheduleEdit *>>("QList<ScheduleEdit*>");
-    qRegisterMetaType<QList<ScheduleEdit *>>("QVector<ScheduleEdit*>");
+    qRegisterMetaType<QList<ScheduleLine *>>("QList<ScheduleLine*>");
+    qRegisterMetaType<QList<ScheduleLine *>>("QVector<ScheduleLine*>");
     qRegisterMetaType<Exec::ResumeMode>("Exec::ResumeMode");
 
     cutLayout = cutWindow.layoutGrid();
@@ -152,7 +154,10 @@ Body::Body(QWidget *parent)
     prompter.askStat();
 
     connect(ui->Check, &QPushButton::clicked, this, &Body::checkSchedule);
-    connect(&csv, &Csv::log, this, &Body::logLine);
+    connect(&csv, &Csv::log, this,
+            [this](const QString &msg, Severity sev) { logLine(msg, colourOf(sev)); });
+    connect(&lines, &Schedule::log, this,
+            [this](const QString &msg, Severity sev) { logLine(msg, colourOf(sev)); });
 
     assistant = new RunAssistant(this);
     connect(assistant, &RunAssistant::settled, this, &Body::noticedScheduleSettled);
@@ -189,10 +194,12 @@ Body::~Body()
     assistant = nullptr;
     // Children outlive this part of the object; none of them may reach our slots any more.
     relayClient->disconnect(this);
-    for (ScheduleEdit *line : std::as_const(ss))
-        line->disconnect(this);
-    for (ScheduleEdit *line : std::as_const(cutBuffer))
-        line->disconnect(this);
+    for (ScheduleEdit *editor : std::as_const(editors))
+        editor->disconnect(this);
+    lines.disconnect(this);
+    // The editors show lines that die with this object, before the widgets would.
+    qDeleteAll(editors);
+    editors.clear();
     delete logArea;
     logArea = nullptr;
     delete ui;
@@ -248,48 +255,61 @@ void Body::logLine(const QString &msg, const QColor &c)
 
 // ---- the schedule list
 
-ScheduleEdit *Body::newLine()
+ScheduleEdit *Body::existingEditorOf(const ScheduleLine *line) const
 {
-    auto *line = new ScheduleEdit;
-    adopt(line);
-    return line;
+    return editors.value(line);
 }
 
-void Body::adopt(ScheduleEdit *line)
+ScheduleEdit *Body::editorOf(ScheduleLine *line)
 {
-    connect(line, &ScheduleEdit::insertUp, this, &Body::insertUp);
-    connect(line, &ScheduleEdit::insertDown, this, &Body::insertDown);
-    connect(line, &ScheduleEdit::copy, this, &Body::copy);
-    connect(line, &ScheduleEdit::cut, this, &Body::cut);
-    connect(line, &ScheduleEdit::log, this, &Body::logLine);
+    if (!line)
+        return nullptr;
+    if (ScheduleEdit *made = editors.value(line))
+        return made;
+    auto *editor = new ScheduleEdit(line);
+    connect(editor, &ScheduleEdit::insertUp, this, &Body::insertUp);
+    connect(editor, &ScheduleEdit::insertDown, this, &Body::insertDown);
+    connect(editor, &ScheduleEdit::copy, this, &Body::copy);
+    connect(editor, &ScheduleEdit::cut, this, &Body::cut);
+    setStyleSheetIfChanged(editor, lineStyles.value(line));
+    if (assistant)
+        assistant->showEstimate(line, editor);
+    editors.insert(line, editor);
+    return editor;
+}
+
+void Body::setLineStyle(ScheduleLine *line, const QString &style)
+{
+    if (style.isEmpty())
+        lineStyles.remove(line);
+    else
+        lineStyles.insert(line, style);
+    if (ScheduleEdit *editor = editors.value(line))
+        setStyleSheetIfChanged(editor, style);
 }
 
 int Body::senderIndex() const
 {
-    return ss.indexOf(qobject_cast<ScheduleEdit *>(sender()));
+    const auto *editor = qobject_cast<ScheduleEdit *>(sender());
+    return editor ? lines.indexOf(editor->line()) : -1;
 }
 
 void Body::showSs()
 {
     // Taken out first, so that re-adding a line to the grid it is already in cannot leave
     // it in two cells.
-    for (ScheduleEdit *line : std::as_const(ss)) {
-        ui->MainLayout->removeWidget(line);
-        cutLayout->removeWidget(line);
-    }
-    for (ScheduleEdit *line : std::as_const(cutBuffer)) {
-        ui->MainLayout->removeWidget(line);
-        cutLayout->removeWidget(line);
+    for (ScheduleEdit *editor : std::as_const(editors)) {
+        ui->MainLayout->removeWidget(editor);
+        cutLayout->removeWidget(editor);
     }
 
-    const int cuts = int(cutBuffer.size());
-    for (int i = 0; i < cuts; ++i)
-        cutLayout->addWidget(cutBuffer.at(cuts - 1 - i), i, 0);
+    const QList<ScheduleLine *> &cuts = lines.cutBuffer();
+    const int n = int(cuts.size());
+    for (int i = 0; i < n; ++i)
+        cutLayout->addWidget(editorOf(cuts.at(n - 1 - i)), i, 0);
     for (int i = 0; i < ss.size(); ++i) {
-        ScheduleEdit *line = ss.at(i);
-        ui->MainLayout->addWidget(line, i, 0);
-        if (auto *no = line->findChild<QLabel *>(QStringLiteral("No")))
-            no->setText(QString::number(i + 1));
+        ss.at(i)->setNumber(i + 1);
+        ui->MainLayout->addWidget(editorOf(ss.at(i)), i, 0);
     }
     if (assistant)
         assistant->scheduleChanged();
@@ -297,37 +317,35 @@ void Body::showSs()
 
 void Body::newAtTop()
 {
-    ss.prepend(newLine());
+    lines.insertNew(0);
     showSs();
 }
 
 void Body::newAtBottom()
 {
-    ss.append(newLine());
+    lines.insertNew(lines.size());
     showSs();
 }
 
 void Body::clear()
 {
-    while (!ss.isEmpty())
-        cutBuffer.append(ss.takeLast());
+    lines.cutAll();
     showSs();
 }
 
 void Body::comeBackAtBottom()
 {
-    if (!cutBuffer.isEmpty())
-        ss.append(cutBuffer.takeLast());
+    lines.bringBack(lines.size());
     showSs();
 }
 
 void Body::insertFromCutBuffer(int offset)
 {
-    if (cutBuffer.isEmpty())
+    if (lines.cutBuffer().isEmpty())
         return;
     const int i = senderIndex();
     if (i >= 0)
-        ss.insert(i + offset, cutBuffer.takeLast());
+        lines.bringBack(i + offset);
     showSs();
 }
 
@@ -344,11 +362,8 @@ void Body::insertDown()
 void Body::copy()
 {
     const int i = senderIndex();
-    if (i >= 0) {
-        ScheduleEdit *line = newLine();
-        line->fromStringList(ss.at(i)->toStringList());
-        cutBuffer.append(line);
-    }
+    if (i >= 0)
+        lines.copyToCutBuffer(i);
     showSs();
 }
 
@@ -356,7 +371,7 @@ void Body::cut()
 {
     const int i = senderIndex();
     if (i >= 0)
-        cutBuffer.append(ss.takeAt(i));
+        lines.cut(i);
     showSs();
 }
 
@@ -406,19 +421,16 @@ void Body::scheduleFileSelected(const QString &fname)
 
     if (ui->ClearOnLoad->isChecked())
         clear();
-    QList<ScheduleEdit *> read;
+    QList<ScheduleLine *> read;
     csv.setFirstLineNumber(int(ss.size()) + 1);
     if (csv.readCsv(fname, read)) {
-        for (ScheduleEdit *line : std::as_const(read)) {
-            adopt(line);
-            ss.append(line);
-        }
+        lines.append(read);
         ui->ScheduleFile->setText(fname);
         logLine(tr("Schedule loaded from %1 (%n lines).", nullptr, int(read.size())).arg(fname),
                 Qt::black);
     }
     showSs();
-    for (ScheduleEdit *line : std::as_const(ss))
+    for (ScheduleLine *line : ss)
         line->checkValues();
 }
 
@@ -427,7 +439,7 @@ void Body::checkSchedule()
     QList<int> withErrors;
     QList<int> withWarnings;
     for (int i = 0; i < ss.size(); ++i) {
-        ScheduleEdit *line = ss.at(i);
+        ScheduleLine *line = ss.at(i);
         line->checkValues();
         if (line->hasErrors())
             withErrors << i + 1;
@@ -688,15 +700,15 @@ bool Body::failBeforeRun(const QString &msg, const QString &detail)
 
 QString Body::invalidLinesText(int first) const
 {
-    QStringList lines;
+    QStringList texts;
     for (int i = first; i < ss.size(); ++i) {
         // Only the first is checked again; the later ones show the result of their last check,
         // which ran at their last edit.
-        const ScheduleEdit *line = ss.at(i);
+        const ScheduleLine *line = ss.at(i);
         if (line->hasErrors())
-            lines << tr("%1 (%2)").arg(i + 1).arg(line->errorMessages().value(0));
+            texts << tr("%1 (%2)").arg(i + 1).arg(line->errorMessages().value(0));
     }
-    return tr("Lines in error: %1.").arg(lines.join(QStringLiteral(", ")));
+    return tr("Lines in error: %1.").arg(texts.join(QStringLiteral(", ")));
 }
 
 QString Body::scheduleText()
@@ -727,10 +739,10 @@ bool Body::checkBeforeRun()
     if (!exec.isTargetReady())
         return failBeforeRun(tr("Kandor is not connected."));
     for (int i = 0; i < ss.size(); ++i) {
-        ScheduleEdit *line = ss.at(i);
+        ScheduleLine *line = ss.at(i);
         line->checkValues();
         if (line->hasErrors()) {
-            ui->MainScroll->ensureWidgetVisible(line, 50, 50);
+            ui->MainScroll->ensureWidgetVisible(editorOf(line), 50, 50);
             failBeforeRun(tr("Some invalid values are in the Schedule."), invalidLinesText(i));
             // After the check, which may have put a default edge into a field.
             refusedSchedule = scheduleText();
@@ -743,24 +755,20 @@ bool Body::checkBeforeRun()
 void Body::prepareRun()
 {
     refusedSchedule = QString();
-    for (ScheduleEdit *line : std::as_const(ss))
-        setStyleSheetIfChanged(line, QString());
+    for (ScheduleLine *line : ss)
+        setLineStyle(line, QString());
     emit setErrStartingXAFSMeas(false, QString());
     for (int j = 0; j < ss.size(); ++j) {
-        ScheduleEdit *line = ss.at(j);
-        auto *dataFile = line->findChild<QLineEdit *>(QStringLiteral("DataFile"));
-        if (!dataFile || !dataFile->text().simplified().isEmpty())
+        ScheduleLine *line = ss.at(j);
+        if (!line->dataFile().simplified().isEmpty())
             continue;
         const QDateTime now = QDateTime::currentDateTime();
-        const auto text = [line](const char *name) {
-            auto *w = line->findChild<QLineEdit *>(QLatin1String(name));
-            return w ? w->text() : QString();
-        };
-        dataFile->setText(QStringLiteral("%1-%2-%3-%4-%5")
-                              .arg(now.toString(QStringLiteral("yyMMdd")),
-                                   now.toString(QStringLiteral("hhmmss")),
-                                   padLeft(QString::number(j + 1), 5, u'0'), text("TargetElm"),
-                                   text("TargetCore")));
+        line->setText(ScheduleLine::Field::DataFile,
+                      QStringLiteral("%1-%2-%3-%4-%5")
+                          .arg(now.toString(QStringLiteral("yyMMdd")),
+                               now.toString(QStringLiteral("hhmmss")),
+                               padLeft(QString::number(j + 1), 5, u'0'), line->targetElm(),
+                               line->targetCore()));
     }
     exec.setInXafsMeas(false);
     // A wait for a node event that a lost connection swallowed would hold the new run for ever;
@@ -794,14 +802,14 @@ bool Body::selectResumeLine(int idx)
         return false;
     ui->ResumeFromHere->setChecked(true);
     ui->CurrentNo->setText(QString::number(idx + 1));
-    ui->MainScroll->ensureWidgetVisible(ss.at(idx), 50, 50);
+    ui->MainScroll->ensureWidgetVisible(editorOf(ss.at(idx)), 50, 50);
     return true;
 }
 
 void Body::noticedLineFailed(int idx)
 {
     if (idx >= 0 && idx < ss.size())
-        setStyleSheetIfChanged(ss.at(idx), lineFailedStyle);
+        setLineStyle(ss.at(idx), lineFailedStyle);
 }
 
 void Body::startMeas()
@@ -836,7 +844,7 @@ void Body::noticedExecFinished(bool ok)
     // A line given up under the skip policy stays failed, even when the run then ends well.
     const bool wentWell = ok && !operatorStopping && !exec.failedLines().contains(n - 1);
     if (n >= 1 && n <= ss.size())
-        setStyleSheetIfChanged(ss.at(n - 1), wentWell ? lineFinishedStyle : lineFailedStyle);
+        setLineStyle(ss.at(n - 1), wentWell ? lineFinishedStyle : lineFailedStyle);
     ui->CurrentNo->setText(QStringLiteral("-"));
 }
 
@@ -845,11 +853,11 @@ void Body::noticedExecuting(int idx)
     ui->CurrentNo->setText(idx < 0 ? QStringLiteral("-") : QString::number(idx + 1));
     const QList<int> &failed = exec.failedLines();
     for (int i = 0; i < ss.size(); ++i)
-        setStyleSheetIfChanged(ss.at(i), i == idx             ? lineRunningStyle
-                                         : failed.contains(i) ? lineFailedStyle
-                                                              : QString());
+        setLineStyle(ss.at(i), i == idx             ? lineRunningStyle
+                               : failed.contains(i) ? lineFailedStyle
+                                                    : QString());
     if (idx >= 0 && idx < ss.size())
-        ui->MainScroll->ensureWidgetVisible(ss.at(idx), 50, 50);
+        ui->MainScroll->ensureWidgetVisible(editorOf(ss.at(idx)), 50, 50);
 }
 
 void Body::noticedCurrentExecStage(const QString &stage)

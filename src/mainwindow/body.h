@@ -5,9 +5,11 @@
 #include "mainwindow/layoutframe.h"
 #include "relay/amsg.h"
 #include "schedule/csv.h"
+#include "schedule/schedule.h"
 
 #include <QFileDialog>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QString>
@@ -24,6 +26,7 @@ class Orvel;
 class QGridLayout;
 class RunAssistant;
 class ScheduleEdit;
+class ScheduleLine;
 class UnattendedRun;
 class StatusPageLink;
 
@@ -38,8 +41,13 @@ public:
     explicit Body(QWidget *parent = nullptr);
     ~Body() override;
 
-    const QList<ScheduleEdit *> &schedule() const { return ss; }
-    const QList<ScheduleEdit *> &cutBufferLines() const { return cutBuffer; }
+    const QList<ScheduleLine *> &schedule() const { return lines.lines(); }
+    const QList<ScheduleLine *> &cutBufferLines() const { return lines.cutBuffer(); }
+    Schedule *scheduleModel() { return &lines; }
+    // The editor of a line of the list or the cut buffer, made if it has none yet.
+    ScheduleEdit *editorOf(ScheduleLine *line);
+    // The editor of a line if it has one, else null.
+    ScheduleEdit *existingEditorOf(const ScheduleLine *line) const;
     Orvel *relay() const { return relayClient; }
     LogArea *logWindow() const { return logArea; }
     LayoutFrame *cutBufferWindow() { return &cutWindow; }
@@ -78,7 +86,7 @@ public:
 signals:
     void closed();
     void setupExec(Orvel *s, const QString &targetCh);
-    void startExec(Exec::ResumeMode mode, QList<ScheduleEdit *> ss);
+    void startExec(Exec::ResumeMode mode, QList<ScheduleLine *> ss);
     void stopExec(bool ok);
     void setTargetIsReady(bool f);
     void setSHolderIsMoving(bool f);
@@ -141,9 +149,8 @@ private:
     void setupRelay();
     void sendInitCmds(const QStringList &cmds);
     bool isFromTarget(const AMsg &msg) const;
-    ScheduleEdit *newLine();
-    void adopt(ScheduleEdit *line);
     int senderIndex() const;
+    void setLineStyle(ScheduleLine *line, const QString &style);
     void insertFromCutBuffer(int offset);
     void prepareRun();
     bool failBeforeRun(const QString &msg, const QString &detail = QString());
@@ -165,8 +172,12 @@ private:
     std::unique_ptr<QFileDialog> fileDialog;
     QString scheduleDir;
     bool saving = false;
-    QList<ScheduleEdit *> ss;
-    QList<ScheduleEdit *> cutBuffer;
+    Schedule lines;
+    // The list of lines, for short.
+    const QList<ScheduleLine *> &ss = lines.lines();
+    QHash<const ScheduleLine *, ScheduleEdit *> editors;
+    // The run colours of the strips, kept for editors made later.
+    QHash<const ScheduleLine *, QString> lineStyles;
     Csv csv;
     Exec exec;
     Prompter prompter;

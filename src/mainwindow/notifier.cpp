@@ -10,9 +10,7 @@
 #include "log/logarea.h"
 #include "mainwindow/body.h"
 #include "relay/orvel.h"
-#include "schedule/scheduleedit.h"
-
-#include <QLineEdit>
+#include "schedule/scheduleline.h"
 
 Q_LOGGING_CATEGORY(lcNotify, "tolvane.notify")
 
@@ -22,12 +20,6 @@ namespace {
 constexpr qsizetype outputTail = 400;
 
 const char *const outputProperty = "notifierOutput";
-
-QString fieldText(const ScheduleEdit *line, const char *name)
-{
-    const auto *e = line ? line->findChild<QLineEdit *>(QLatin1String(name)) : nullptr;
-    return e ? e->text() : QString();
-}
 
 } // namespace
 
@@ -76,8 +68,9 @@ void Notifier::watch(Body *body)
     connect(body, &Body::startExec, this, &Notifier::runStarting);
     Exec *exec = body->executor();
     connect(exec, &Exec::executing, this, [this, body](int idx) {
-        const ScheduleEdit *line = body->schedule().value(idx);
-        lineStarted(idx + 1, fieldText(line, "SampleId"), fieldText(line, "DataFile"));
+        const ScheduleLine *line = body->schedule().value(idx);
+        lineStarted(idx + 1, line ? line->sampleId() : QString(),
+                    line ? line->dataFile() : QString());
     });
     // The operator's Stop reaches us as a normal end while the window still knows of it.
     connect(exec, &Exec::finished, this, [this, body](bool ok) {

@@ -3,12 +3,9 @@
 #include "core/optiontables.h"
 #include "core/units.h"
 #include "elements/xraydatabase.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 #include "schedule/setupchange.h"
 
-#include <QComboBox>
 #include <QFont>
 #include <QGridLayout>
 #include <QTextEdit>
@@ -67,14 +64,14 @@ PreRunReport::PreRunReport(QWidget *parent)
     grid->addWidget(m_text, 0, 0);
 }
 
-QList<PreRunReport::Line> PreRunReport::analyse(const QList<ScheduleEdit *> &lines,
+QList<PreRunReport::Line> PreRunReport::analyse(const QList<ScheduleLine *> &lines,
                                                 const RunEstimate::Overheads &overheads)
 {
     const QList<double> seconds = RunEstimate::lineSeconds(lines, overheads, 0);
     QList<Line> report;
     SetupChange::State last;
     for (int i = 0; i < lines.size(); ++i) {
-        const ScheduleEdit *se = lines.at(i);
+        const ScheduleLine *se = lines.at(i);
         Line r;
         r.number = i + 1;
         if (!se) {
@@ -86,21 +83,19 @@ QList<PreRunReport::Line> PreRunReport::analyse(const QList<ScheduleEdit *> &lin
         r.warnings = se->warningMessages();
         r.seconds = seconds.value(i);
 
-        const auto *box = se->findChild<QComboBox *>(QStringLiteral("MonoCrystal"));
-        r.automaticCrystal = !box || box->currentIndex() <= 0;
+        r.automaticCrystal = se->monoCrystal() <= 0;
         const int crystal = SetupChange::crystalOf(se);
         double d = units.d;
         if (crystal >= 0 && crystal < monoCrystals.size()) {
             r.crystal = monoCrystals.at(crystal).name;
             d = monoCrystals.at(crystal).d;
         }
-        if (const OneBlocks *blocks = se->currentBlocks()) {
+        {
+            const BlockSet &blocks = se->currentBlocks();
             const int n = RunEstimate::blockCount(se);
             for (int b = 0; b < n; ++b) {
-                const OneBlock *from = blocks->row(b);
-                const OneBlock *to = blocks->row(b + 1);
-                if ((from && !reachable(from->startEv(), d)) ||
-                    (to && !reachable(to->startEv(), d)))
+                if ((blocks.isRow(b) && !reachable(blocks.startEv(b), d)) ||
+                    (blocks.isRow(b + 1) && !reachable(blocks.startEv(b + 1), d)))
                     r.unreachableBlocks << b + 1;
             }
         }
@@ -221,7 +216,7 @@ QString PreRunReport::text() const
     return m_text->toPlainText();
 }
 
-void PreRunReport::showReport(const QList<ScheduleEdit *> &lines, const QDateTime &deadline)
+void PreRunReport::showReport(const QList<ScheduleLine *> &lines, const QDateTime &deadline)
 {
     m_text->setPlainText(render(analyse(lines, RunEstimate::Overheads::fromConfig()),
                                 QDateTime::currentDateTime(), deadline));

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 class QTextEdit;
-class ScheduleEdit;
+class ScheduleLine;
 
 // What a run from the first line will do and ask, before it is started: per line its errors
 // and warnings, its crystal, the blocks that crystal cannot reach, the set-up prompts raised
@@ -38,7 +38,7 @@ public:
     explicit PreRunReport(QWidget *parent = nullptr);
 
     // The errors and warnings are those of the lines' last check.
-    static QList<Line> analyse(const QList<ScheduleEdit *> &lines,
+    static QList<Line> analyse(const QList<ScheduleLine *> &lines,
                                const RunEstimate::Overheads &overheads);
     // With a valid deadline, the lines a run started now would leave unstarted are named.
     static QString render(const QList<Line> &report, const QDateTime &now,
@@ -47,7 +47,7 @@ public:
     QString text() const;
 
 public slots:
-    void showReport(const QList<ScheduleEdit *> &lines, const QDateTime &deadline = QDateTime());
+    void showReport(const QList<ScheduleLine *> &lines, const QDateTime &deadline = QDateTime());
 
 private:
     QTextEdit *m_text = nullptr;

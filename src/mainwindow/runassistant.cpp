@@ -8,11 +8,9 @@
 #include "mainwindow/prerunreport.h"
 #include "mainwindow/unattendedrun.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -71,14 +69,16 @@ RunAssistant::RunAssistant(Body *body)
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, &RunAssistant::updateRunBar);
 
-    m_mainPlace = body->findChild<QWidget *>(QStringLiteral("MainPlace"));
-    qApp->installEventFilter(this);
+    // Every edit of a line, and every change of the list, settles into an autosave and new
+    // estimates.
+    Schedule *schedule = body->scheduleModel();
+    connect(schedule, &Schedule::changed, this, &RunAssistant::scheduleChanged);
+    connect(schedule, &Schedule::lineEdited, this, &RunAssistant::scheduleChanged);
     updateRunBar();
 }
 
 RunAssistant::~RunAssistant()
 {
-    qApp->removeEventFilter(this);
     delete m_report;
 }
 
@@ -86,23 +86,6 @@ void RunAssistant::logLine(const QString &msg, const QColor &c)
 {
     if (LogArea *log = m_body->logWindow())
         log->log(msg, c);
-}
-
-bool RunAssistant::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonRelease:
-    case QEvent::Wheel:
-    case QEvent::FocusOut:
-        if (m_mainPlace && watched->isWidgetType() &&
-            m_mainPlace->isAncestorOf(static_cast<QWidget *>(watched)))
-            scheduleChanged();
-        break;
-    default:
-        break;
-    }
-    return false;
 }
 
 void RunAssistant::scheduleChanged()
@@ -113,7 +96,7 @@ void RunAssistant::scheduleChanged()
 void RunAssistant::settle()
 {
     m_settleTimer.stop();
-    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    const QList<ScheduleLine *> &lines = m_body->schedule();
     QString text;
     {
         QTextStream out(&text);
@@ -125,7 +108,7 @@ void RunAssistant::settle()
     // The Exec boxes are not part of the file but change the estimate.
     QString fingerprint = text;
     fingerprint.reserve(text.size() + lines.size());
-    for (const ScheduleEdit *line : lines)
+    for (const ScheduleLine *line : lines)
         fingerprint += RunEstimate::isChecked(line) ? QLatin1Char('1') : QLatin1Char('0');
     if (fingerprint != m_fingerprint) {
         m_fingerprint = fingerprint;
@@ -135,16 +118,19 @@ void RunAssistant::settle()
 
 void RunAssistant::updateEstimates()
 {
-    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    const QList<ScheduleLine *> &lines = m_body->schedule();
     const QList<double> seconds = RunEstimate::lineSeconds(lines, m_overheads, 0);
     m_total = 0;
+    m_estimates.clear();
     for (int i = 0; i < lines.size(); ++i) {
-        ScheduleEdit *line = lines.at(i);
+        ScheduleLine *line = lines.at(i);
         const bool runs = RunEstimate::isChecked(line);
-        if (runs)
+        if (runs) {
             m_total += seconds.value(i);
-        if (QLabel *label = line->estimateLabel())
-            label->setText(runs ? RunEstimate::duration(seconds.value(i)) : QString());
+            m_estimates.insert(line, RunEstimate::duration(seconds.value(i)));
+        }
+        if (ScheduleEdit *editor = m_body->existingEditorOf(line))
+            showEstimate(line, editor);
     }
     updateRunBar();
 }
@@ -244,7 +230,7 @@ void RunAssistant::noticedExecuting(int idx)
     const QDateTime now = QDateTime::currentDateTime();
     closeFinishedLine(now);
 
-    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    const QList<ScheduleLine *> &lines = m_body->schedule();
     if (!m_progress.active()) {
         // The first line of a run: it is where the run starts, whatever the resume mode.
         QList<int> toRun;
@@ -313,4 +299,10 @@ void RunAssistant::showReport()
     const UnattendedRun *unattended = m_body->unattended();
     report()->showReport(m_body->schedule(),
                          unattended ? unattended->options()->deadline() : QDateTime());
+}
+
+void RunAssistant::showEstimate(const ScheduleLine *line, ScheduleEdit *editor)
+{
+    if (QLabel *label = editor ? editor->estimateLabel() : nullptr)
+        label->setText(m_estimates.value(line));
 }

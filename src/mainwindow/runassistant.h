@@ -7,6 +7,7 @@
 #include "schedule/csv.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,8 @@ class Body;
 class PreRunReport;
 class QLabel;
 class QProgressBar;
+class ScheduleEdit;
+class ScheduleLine;
 
 // What the main window adds around a run: the estimated time of every line and of the
 // schedule, the progress of a run with its learned remaining time, the pre-run report of the
@@ -56,12 +59,11 @@ signals:
 public slots:
     // Something in the schedule may have changed: look again once the edits pause.
     void scheduleChanged();
+    // Puts the line's estimated duration on its strip.
+    void showEstimate(const ScheduleLine *line, ScheduleEdit *editor);
     // Autosave and estimates now, if anything changed.
     void settle();
     void showReport();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void noticedExecuting(int idx);
@@ -83,7 +85,7 @@ private:
     RunProgress m_progress;
     RunEstimate::Overheads m_overheads;
     PreRunReport *m_report = nullptr;
-    QPointer<QWidget> m_mainPlace;
+    QHash<const ScheduleLine *, QString> m_estimates; // shown on the strips, by line
     QProgressBar *m_bar = nullptr;
     QLabel *m_label = nullptr;
     QTimer m_settleTimer;

@@ -1,28 +1,17 @@
 #include "mainwindow/runestimate.h"
 
 #include "core/configfile.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 #include "schedule/setupchange.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QSpinBox>
 
 #include <cmath>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcEstimate, "tolvane.mainwindow.estimate")
-
-int comboIndex(const ScheduleEdit *line, const char *name)
-{
-    const auto *w = line->findChild<QComboBox *>(QLatin1String(name));
-    return w ? w->currentIndex() : -1;
-}
 
 double seconds(const char *key, double def)
 {
@@ -50,35 +39,30 @@ RunEstimate::Overheads RunEstimate::Overheads::fromConfig()
     return o;
 }
 
-int RunEstimate::blockCount(const ScheduleEdit *line)
+int RunEstimate::blockCount(const ScheduleLine *line)
 {
-    const OneBlocks *blocks = line ? line->currentBlocks() : nullptr;
-    if (!blocks)
+    if (!line)
         return 0;
-    if (comboIndex(line, "BlockDefType") == 0)
-        return blocks->count();
-    const auto *spin = line->findChild<QSpinBox *>(QStringLiteral("Blocks"));
-    const int n = spin ? spin->value() : blocks->count();
-    return qBound(0, n, blocks->rowCount() - 1);
+    const BlockSet &blocks = line->currentBlocks();
+    if (line->blockDefType() == 0)
+        return blocks.count();
+    return qBound(0, line->blocks(), blocks.rowCount() - 1);
 }
 
-double RunEstimate::measurementSeconds(const ScheduleEdit *line)
+double RunEstimate::measurementSeconds(const ScheduleLine *line)
 {
     if (!line)
         return 0;
     double total = 0;
-    switch (comboIndex(line, "ScanType")) {
+    switch (line->scanType()) {
     case 0:
         total = line->measTime(0);
         break;
     case 1: {
-        const OneBlocks *blocks = line->currentBlocks();
+        const BlockSet &blocks = line->currentBlocks();
         const int n = blockCount(line);
-        for (int i = 0; i < n; ++i) {
-            const OneBlock *row = blocks->row(i);
-            if (row)
-                total += row->points() * line->measTime(i);
-        }
+        for (int i = 0; i < n; ++i)
+            total += blocks.points(i) * line->measTime(i);
         break;
     }
     default:
@@ -88,24 +72,23 @@ double RunEstimate::measurementSeconds(const ScheduleEdit *line)
     return std::isfinite(total) && total > 0 ? total : 0;
 }
 
-bool RunEstimate::measuresDark(const ScheduleEdit *line)
+bool RunEstimate::measuresDark(const ScheduleLine *line)
 {
-    return line && comboIndex(line, "MeasDark") == 1;
+    return line && line->measDark() == 1;
 }
 
-bool RunEstimate::isChecked(const ScheduleEdit *line)
+bool RunEstimate::isChecked(const ScheduleLine *line)
 {
-    const auto *box = line ? line->findChild<QCheckBox *>(QStringLiteral("Exec")) : nullptr;
-    return box && box->isChecked();
+    return line && line->isExec();
 }
 
-QList<double> RunEstimate::lineSeconds(const QList<ScheduleEdit *> &lines, const Overheads &o,
+QList<double> RunEstimate::lineSeconds(const QList<ScheduleLine *> &lines, const Overheads &o,
                                        int from)
 {
     QList<double> result(lines.size(), 0.0);
     SetupChange::State last;
     for (int i = qMax(from, 0); i < lines.size(); ++i) {
-        const ScheduleEdit *line = lines.at(i);
+        const ScheduleLine *line = lines.at(i);
         if (!isChecked(line))
             continue;
         const SetupChange::State next = SetupChange::of(line);

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-class ScheduleEdit;
+class ScheduleLine;
 
 // Estimated duration of schedule lines, in seconds. The measurement itself comes from the
 // line's times and points; the set-up around it from configurable overheads. Which moves a
@@ -25,15 +25,15 @@ public:
 
     // Blocks the run measures: the layout of a standard set, else the Blocks value (bounded
     // by the rows the line has).
-    static int blockCount(const ScheduleEdit *line);
+    static int blockCount(const ScheduleLine *line);
     // Quick scan: its measurement time; step scan: the sum of points x time per point.
-    static double measurementSeconds(const ScheduleEdit *line);
-    static bool measuresDark(const ScheduleEdit *line);
-    static bool isChecked(const ScheduleEdit *line);
+    static double measurementSeconds(const ScheduleLine *line);
+    static bool measuresDark(const ScheduleLine *line);
+    static bool isChecked(const ScheduleLine *line);
 
     // One entry per line of the schedule, for a run that starts at line `from`: lines before
     // it and unchecked lines take 0. The first line run makes both moves.
-    static QList<double> lineSeconds(const QList<ScheduleEdit *> &lines, const Overheads &o,
+    static QList<double> lineSeconds(const QList<ScheduleLine *> &lines, const Overheads &o,
                                      int from = 0);
 
     // "45 s", "12 min 05 s", "3 h 07 min".

@@ -2,12 +2,11 @@
 
 #include "core/textutil.h"
 #include "elements/xraydatabase.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStringList>
@@ -17,12 +16,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcJournal, "tolvane.mainwindow.journal")
 
 const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-QString text(const ScheduleEdit *line, const char *name)
-{
-    const auto *w = line->findChild<QLineEdit *>(QLatin1String(name));
-    return w ? w->text() : QString();
-}
 
 QString outcomeText(RunJournal::Outcome o)
 {
@@ -68,21 +61,21 @@ QString RunJournal::header()
                 QStringLiteral("outcome"), QStringLiteral("message")});
 }
 
-void RunJournal::takeLine(int idx, const ScheduleEdit *line, const QDateTime &t)
+void RunJournal::takeLine(int idx, const ScheduleLine *line, const QDateTime &t)
 {
     m_start = t;
     m_line = idx + 1;
-    m_holder = line ? text(line, "HolderNo") : QString();
-    m_sample = line ? text(line, "SampleId") : QString();
+    m_holder = line ? line->holderNo() : QString();
+    m_sample = line ? line->sampleId() : QString();
     m_edge.clear();
     if (line) {
         const QString edge = xrayDataBase.edgeNames().value(line->edgeNo());
         m_edge = line->targetAtom().symbol + QLatin1Char('-') + edge;
     }
-    m_dataFile = line ? text(line, "DataFile") : QString();
+    m_dataFile = line ? line->dataFile() : QString();
 }
 
-void RunJournal::lineStarted(int idx, const ScheduleEdit *line, const QDateTime &t)
+void RunJournal::lineStarted(int idx, const ScheduleLine *line, const QDateTime &t)
 {
     m_open = true;
     takeLine(idx, line, t);
@@ -107,7 +100,7 @@ bool RunJournal::lineEnded(Outcome outcome, const QString &message, const QDateT
         t);
 }
 
-bool RunJournal::lineNotStarted(int idx, const ScheduleEdit *line, const QString &reason,
+bool RunJournal::lineNotStarted(int idx, const ScheduleLine *line, const QString &reason,
                                 const QDateTime &t)
 {
     if (m_open)

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class ScheduleEdit;
+class ScheduleLine;
 
 // The record of what ran: one CSV row per schedule line the executor started, appended when
 // the line ends, to one file per day. The file is opened and closed for every row, so it is
@@ -45,13 +45,13 @@ public:
     bool isLineOpen() const { return m_open; }
     // What the row will say about the line is taken now: the operator may edit it while it
     // runs.
-    void lineStarted(int idx, const ScheduleEdit *line,
+    void lineStarted(int idx, const ScheduleLine *line,
                      const QDateTime &t = QDateTime::currentDateTime());
     // False when no line was open or the row could not be written (reported on log()).
     bool lineEnded(Outcome outcome, const QString &message = QString(),
                    const QDateTime &t = QDateTime::currentDateTime());
     // A row for a line the run did not start, with the reason.
-    bool lineNotStarted(int idx, const ScheduleEdit *line, const QString &reason,
+    bool lineNotStarted(int idx, const ScheduleLine *line, const QString &reason,
                         const QDateTime &t = QDateTime::currentDateTime());
     // The message of the next line's row when nothing else is said about it (a resume).
     void setNote(const QString &note) { m_note = note; }
@@ -61,7 +61,7 @@ signals:
     void log(const QString &msg, const QColor &color);
 
 private:
-    void takeLine(int idx, const ScheduleEdit *line, const QDateTime &t);
+    void takeLine(int idx, const ScheduleLine *line, const QDateTime &t);
     bool writeRow(const QString &record, const QDateTime &t);
     void writeOpenLine() const;
     void removeOpenLine() const;

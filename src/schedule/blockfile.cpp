@@ -2,8 +2,8 @@
 
 #include "core/fileutil.h"
 #include "core/textutil.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
+#include "core/units.h"
+#include "schedule/blockset.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,7 +46,7 @@ void finishSet(PendingSet &set, const QString &keyword, int unit, int maxBlocks,
                QStringList &messages)
 {
     for (int i : std::as_const(set.writtenShape)) {
-        const double eV = OneBlock::toKeV(unit, set.data.starts.at(i).toDouble()) * 1000;
+        const double eV = unitToKeV(unit, set.data.starts.at(i).toDouble()) * 1000;
         set.data.starts[i] = QString::number(eV, 'g', 17);
     }
     if (!set.data.hasCount)
@@ -70,8 +70,7 @@ void writeRows(QTextStream &out, const QString &keyword, const BlockFile::SetRow
         // Positions carry 10 digits: 6 would move a node by up to 0.03 eV in A or deg, and
         // the truncating points/delta chain can then lose a point when the file is read back.
         out << keyword << ' ' << i << ' ' << qSetRealNumberPrecision(10)
-            << OneBlock::unitValue(rows.unit, rows.nodesEv.at(i)) << qSetRealNumberPrecision(6)
-            << ' ';
+            << energyInUnit(rows.unit, rows.nodesEv.at(i)) << qSetRealNumberPrecision(6) << ' ';
         if (i < n)
             out << rows.points.at(i) << ' ' << rows.times.value(i, 0);
         else
@@ -219,17 +218,14 @@ BlockFile::Kind9809 BlockFile::check9809(const QString &fileName, QString *reaso
     return first.contains("9809") ? Kind9809::Yes : Kind9809::No;
 }
 
-BlockFile::SetRows BlockFile::rowsOf(const OneBlocks &set, const QString &timesText)
+BlockFile::SetRows BlockFile::rowsOf(const BlockSet &set, const QString &timesText)
 {
     SetRows rows;
     rows.unit = set.unit();
-    for (int i = 0; i <= set.count(); ++i) {
-        const OneBlock *row = set.row(i);
-        if (!row)
-            break;
-        rows.nodesEv.append(row->startEv());
+    for (int i = 0; i <= set.count() && set.isRow(i); ++i) {
+        rows.nodesEv.append(set.startEv(i));
         if (i < set.count()) {
-            rows.points.append(row->points());
+            rows.points.append(set.points(i));
             rows.times.append(timeAt(timesText, i));
         }
     }

@@ -4,14 +4,14 @@
 #include <QString>
 #include <QStringList>
 
-class OneBlocks;
+class BlockSet;
 
 // Block-definition files (".prm") and the recognition of 9809-format data files. Plain data in,
 // plain data out: the schedule line applies what was read to its block sets and fields.
 class BlockFile
 {
 public:
-    // One block set as a file gives it, ready for OneBlocks::setBlocks(count, starts, points, {}).
+    // One block set as a file gives it, ready for BlockSet::setBlocks(count, starts, points, {}).
     struct SetData
     {
         bool hasCount = false; // a "QN"/"SN" line was there; else keep the count held before
@@ -67,7 +67,7 @@ public:
     static Kind9809 check9809(const QString &fileName, QString *reason = nullptr);
 
     // Rows of a block set with the times of its blocks taken from a times text.
-    static SetRows rowsOf(const OneBlocks &set, const QString &timesText);
+    static SetRows rowsOf(const BlockSet &set, const QString &timesText);
     // Time of block i from a times text ("1, 1, 5, 10"): the last number holds for further
     // blocks, a non-number is 0, no number at all is 1.
     static double timeAt(const QString &timesText, int i);

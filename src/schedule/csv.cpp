@@ -3,7 +3,8 @@
 #include "core/csvrecords.h"
 #include "core/fileutil.h"
 #include "core/textutil.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/schedule.h"
+#include "schedule/scheduleline.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -25,10 +26,10 @@ void Csv::writeHeader(QTextStream &out)
     Q_UNUSED(out); // schedule files have no header line
 }
 
-void Csv::writeBody(QTextStream &out, const QList<ScheduleEdit *> &ses)
+void Csv::writeBody(QTextStream &out, const QList<ScheduleLine *> &ses)
 {
     for (qsizetype i = 0; i < ses.size(); ++i) {
-        const ScheduleEdit *line = ses.at(i);
+        const ScheduleLine *line = ses.at(i);
         if (!line)
             continue;
         const QStringList fields = line->toStringList();
@@ -42,7 +43,7 @@ void Csv::writeBody(QTextStream &out, const QList<ScheduleEdit *> &ses)
     }
 }
 
-void Csv::readBody(QTextStream &in, QList<ScheduleEdit *> &ses)
+void Csv::readBody(QTextStream &in, QList<ScheduleLine *> &ses)
 {
     readText(in.readAll(), QString(), ses);
 }
@@ -90,7 +91,7 @@ QString Csv::where(const QString &source, int line)
     return source.isEmpty() ? tr("Line %1").arg(line) : tr("%1, line %2").arg(source).arg(line);
 }
 
-bool Csv::readText(const QString &text, const QString &source, QList<ScheduleEdit *> &ses)
+bool Csv::readText(const QString &text, const QString &source, QList<ScheduleLine *> &ses)
 {
     const CsvRecords::Split split = CsvRecords::split(text);
     const QString name = source.isEmpty() ? tr("The schedule") : source;
@@ -106,10 +107,9 @@ bool Csv::readText(const QString &text, const QString &source, QList<ScheduleEdi
         fail(tr("%1: a quote opened here is never closed; this record is not loaded.")
                  .arg(where(source, line)));
     }
-    const QColor notice(200, 100, 0);
     if (split.blankRecords > 0)
         emit log(tr("%1: %n empty records skipped.", nullptr, split.blankRecords).arg(name),
-                 notice);
+                 Severity::Notice);
 
     int number = m_firstLineNumber;
     for (qsizetype r = 0; r < split.records.size(); ++r) {
@@ -117,14 +117,14 @@ bool Csv::readText(const QString &text, const QString &source, QList<ScheduleEdi
         if (r == 0 && isHeaderRecord(record.fields)) {
             emit log(
                 tr("%1: the header row (field names) is skipped.").arg(where(source, record.line)),
-                notice);
+                Severity::Notice);
             continue;
         }
-        auto *line = new ScheduleEdit;
-        line->setLineNumber(number++);
+        auto *line = new ScheduleLine;
+        line->setNumber(number++);
         // What the line says about its own record (a count it had to ignore, say) would be
         // lost before the main window adopts it: pass it on as ours.
-        connect(line, &ScheduleEdit::log, this, &Csv::log);
+        connect(line, &ScheduleLine::log, this, &Csv::log);
         line->fromStringList(record.fields);
         ses.append(line);
     }
@@ -155,12 +155,12 @@ QStringList Csv::readCsvLine(const QString &line)
     return fields;
 }
 
-bool Csv::writeCsv(const QString &filePath, const QList<ScheduleEdit *> &ses)
+bool Csv::writeCsv(const QString &filePath, const QList<ScheduleLine *> &ses)
 {
     return saveFile(filePath, QByteArray(), ses, false);
 }
 
-bool Csv::appendCsv(const QString &filePath, const QList<ScheduleEdit *> &ses)
+bool Csv::appendCsv(const QString &filePath, const QList<ScheduleLine *> &ses)
 {
     // Appending rewrites the whole file so that a failure cannot leave a half-written record.
     QByteArray head;
@@ -189,7 +189,7 @@ bool Csv::appendCsv(const QString &filePath, const QList<ScheduleEdit *> &ses)
 }
 
 bool Csv::saveFile(const QString &filePath, const QByteArray &head,
-                   const QList<ScheduleEdit *> &ses, bool append)
+                   const QList<ScheduleLine *> &ses, bool append)
 {
     if (isSpecialFile(filePath)) {
         qCDebug(lcCsv) << "Can't open" << filePath << (append ? "to append" : "to write");
@@ -229,7 +229,7 @@ bool Csv::saveFile(const QString &filePath, const QByteArray &head,
     return true;
 }
 
-bool Csv::readCsv(const QString &filePath, QList<ScheduleEdit *> &ses)
+bool Csv::readCsv(const QString &filePath, QList<ScheduleLine *> &ses)
 {
     if (isSpecialFile(filePath)) {
         qCDebug(lcCsv) << "Can't open" << filePath << "to read: not a regular file";
@@ -261,8 +261,8 @@ bool Csv::readCsv(const QString &filePath, QList<ScheduleEdit *> &ses)
         emit log(tr("%1 is not UTF-8 text; it is read as Shift-JIS (CP932). Saving writes "
                     "UTF-8.")
                      .arg(filePath),
-                 QColor(200, 100, 0));
-    QList<ScheduleEdit *> read;
+                 Severity::Notice);
+    QList<ScheduleLine *> read;
     if (!readText(decoded.text, filePath, read))
         return false;
     ses.append(read);
@@ -271,5 +271,22 @@ bool Csv::readCsv(const QString &filePath, QList<ScheduleEdit *> &ses)
 
 void Csv::fail(const QString &msg)
 {
-    emit log(msg, QColor(Qt::red));
+    emit log(msg, Severity::Error);
+}
+
+bool Csv::writeCsv(const QString &filePath, const Schedule &schedule)
+{
+    return writeCsv(filePath, schedule.lines());
+}
+
+bool Csv::readCsv(const QString &filePath, Schedule &schedule)
+{
+    QList<ScheduleLine *> read;
+    setFirstLineNumber(schedule.size() + 1);
+    const bool ok = readCsv(filePath, read);
+    setFirstLineNumber(1);
+    if (!ok)
+        return false;
+    schedule.append(read);
+    return true;
 }

@@ -1,19 +1,19 @@
 #include "schedule/oneblock.h"
 
-#include "core/units.h"
+#include "schedule/blockset.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cmath>
-
 namespace {
 constexpr int fieldMaxHeight = 20;
 }
 
-OneBlock::OneBlock(QWidget *parent, int kind)
+OneBlock::OneBlock(BlockSet *set, int index, QWidget *parent)
     : QFrame(parent)
+    , m_set(set)
+    , m_index(index)
 {
     setWindowTitle(tr("One Block"));
 
@@ -58,48 +58,28 @@ OneBlock::OneBlock(QWidget *parent, int kind)
     grid->addWidget(m_rem03, 2, 0);
     grid->addWidget(m_delta, 2, 1);
 
-    setKind(kind);
+    setLabelsVisible(false);
+    refresh();
 
-    connect(m_startPos, &QLineEdit::editingFinished, this, &OneBlock::startPosEdited);
-    connect(m_points, &QLineEdit::editingFinished, this, &OneBlock::pointsEdited);
-    connect(m_delta, &QLineEdit::editingFinished, this, &OneBlock::deltaEdited);
-}
-
-double OneBlock::unitValue(int u, double eV)
-{
-    return unitValueWithD(u, eV, units.d);
-}
-
-double OneBlock::toKeV(int u, double v)
-{
-    return toKeVWithD(u, v, units.d);
-}
-
-QString OneBlock::nodeText(int unit, bool relative, double startEv, double edgeEv)
-{
-    double x = unitValue(unit, startEv);
-    if (relative)
-        x -= unitValue(unit, edgeEv);
-    return (relative ? QStringLiteral("R") : QString()) + QString::number(x, 'g', 6);
-}
-
-void OneBlock::readEvText(const QString &text, double edgeEv, bool *relative, double *startEv)
-{
-    if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)) {
-        *relative = true;
-        *startEv = edgeEv + text.mid(1).toDouble();
-    } else {
-        *relative = false;
-        *startEv = text.toDouble();
+    // What is typed is the set's text at once (readers see the field as it stands); finishing
+    // the edit is what reads the value and lets the points/delta chain follow.
+    using Column = BlockSet::Column;
+    const struct
+    {
+        QLineEdit *edit;
+        Column column;
+    } fields[] = {
+        {m_startPos, Column::StartPos}, {m_points, Column::Points}, {m_delta, Column::Delta}};
+    for (const auto &f : fields) {
+        connect(f.edit, &QLineEdit::textChanged, this,
+                [this, f](const QString &text) { m_set->setTypedText(m_index, f.column, text); });
     }
-}
-
-void OneBlock::setKind(int kind)
-{
-    const bool fields = kind != 2;
-    setLabelsVisible(kind == 0);
-    m_points->setEnabled(fields);
-    m_delta->setEnabled(fields);
+    connect(m_startPos, &QLineEdit::editingFinished, this,
+            [this] { m_set->editStartPos(m_index, m_startPos->text()); });
+    connect(m_points, &QLineEdit::editingFinished, this,
+            [this] { m_set->editPoints(m_index, m_points->text()); });
+    connect(m_delta, &QLineEdit::editingFinished, this,
+            [this] { m_set->editDelta(m_index, m_delta->text()); });
 }
 
 void OneBlock::setLabelsVisible(bool visible)
@@ -109,14 +89,21 @@ void OneBlock::setLabelsVisible(bool visible)
     m_rem03->setVisible(visible);
 }
 
-int OneBlock::points() const
+void OneBlock::setFieldsEnabled(bool enabled)
 {
-    return readPoints(m_points->text());
+    m_points->setEnabled(enabled);
+    m_delta->setEnabled(enabled);
 }
 
-double OneBlock::delta() const
+void OneBlock::refresh()
 {
-    return readDelta(m_delta->text());
+    const auto show = [](QLineEdit *e, const QString &text) {
+        if (e->text() != text)
+            e->setText(text);
+    };
+    show(m_startPos, m_set->startPosText(m_index));
+    show(m_points, m_set->pointsText(m_index));
+    show(m_delta, m_set->deltaText(m_index));
 }
 
 QString OneBlock::startPosText() const
@@ -134,89 +121,37 @@ QString OneBlock::deltaText() const
     return m_delta->text();
 }
 
-void OneBlock::setStartText(const QString &text)
+double OneBlock::startEv() const
 {
-    readEvText(text, m_edgeEv, &m_relative, &m_startEv);
-    showNode();
+    return m_set->startEv(m_index);
 }
 
-void OneBlock::setPoints(int n)
+bool OneBlock::isRelative() const
 {
-    const QString text = formatPoints(n);
-    if (text == m_points->text())
-        return;
-    m_points->setText(text);
-    emit newPoints();
+    return m_set->isRelative(m_index);
 }
 
-void OneBlock::setDelta(double x)
+int OneBlock::points() const
 {
-    const QString text = formatDelta(x);
-    if (text == m_delta->text())
-        return;
-    m_delta->setText(text);
-    emit newDelta();
+    return m_set->points(m_index);
+}
+
+double OneBlock::delta() const
+{
+    return m_set->delta(m_index);
 }
 
 void OneBlock::setStartPosText(const QString &text)
 {
-    if (text == m_startPos->text())
-        return;
-    m_startPos->setText(text);
-    startPosEdited();
+    m_set->setStartPosText(m_index, text);
 }
 
 void OneBlock::setPointsText(const QString &text)
 {
-    if (text == m_points->text())
-        return;
-    m_points->setText(text);
-    pointsEdited();
+    m_set->setPointsText(m_index, text);
 }
 
 void OneBlock::setDeltaText(const QString &text)
 {
-    if (text == m_delta->text())
-        return;
-    m_delta->setText(text);
-    deltaEdited();
-}
-
-void OneBlock::restoreTexts(const QString &startPos, const QString &points, const QString &delta)
-{
-    m_startPos->setText(startPos);
-    m_points->setText(points);
-    m_delta->setText(delta);
-}
-
-void OneBlock::startPosEdited()
-{
-    const QString text = m_startPos->text();
-    if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)) {
-        m_relative = true;
-        const double v = text.mid(1).toDouble();
-        if (m_unit == 0 || m_unit == 1)
-            m_startEv = m_edgeEv + toKeV(m_unit, v) * 1000;
-        else // in Å and deg the offset is a difference of the shown quantity
-            m_startEv = toKeV(m_unit, unitValue(m_unit, m_edgeEv) + v) * 1000;
-    } else {
-        m_relative = false;
-        m_startEv = toKeV(m_unit, text.toDouble()) * 1000;
-    }
-    emit newStartPos();
-}
-
-void OneBlock::pointsEdited()
-{
-    emit newPoints();
-}
-
-void OneBlock::deltaEdited()
-{
-    emit newDelta();
-}
-
-void OneBlock::showNode()
-{
-    m_startPos->setText(nodeText(m_unit, m_relative, m_startEv, m_edgeEv));
+    m_set->setDeltaText(m_index, text);
 }

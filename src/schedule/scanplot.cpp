@@ -3,17 +3,11 @@
 #include "core/optiontables.h"
 #include "core/units.h"
 #include "elements/xraydatabase.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
-#include <QComboBox>
 #include <QFontMetricsF>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QSpinBox>
 
 #include <cmath>
 #include <limits>
@@ -35,20 +29,19 @@ QString number(double v)
     return QString::number(v, 'g', 6);
 }
 
-// A node as its row shows it (OneBlock::showNode), so the plot and the strip agree.
-QString nodeLabel(const OneBlock *row, int unit, double edgeEv)
+// A node as its row shows it when redisplayed, so the plot and the strip agree.
+QString nodeLabel(const BlockSet &set, int i, int unit, double edgeEv)
 {
-    const double v = row->isRelative() ? OneBlock::unitValue(unit, row->startEv()) -
-                                             OneBlock::unitValue(unit, edgeEv)
-                                       : OneBlock::unitValue(unit, row->startEv());
-    return (row->isRelative() ? QStringLiteral("R") : QString()) + number(v);
+    const double v = set.isRelative(i)
+                         ? energyInUnit(unit, set.startEv(i)) - energyInUnit(unit, edgeEv)
+                         : energyInUnit(unit, set.startEv(i));
+    return (set.isRelative(i) ? QStringLiteral("R") : QString()) + number(v);
 }
 
 // The crystal a line will use: its own choice, else the automatic one for its edge.
-const CrystalEntry *crystalOf(const ScheduleEdit *line, double edgeEv)
+const CrystalEntry *crystalOf(const ScheduleLine *line, double edgeEv)
 {
-    const auto *box = line->findChild<QComboBox *>(QStringLiteral("MonoCrystal"));
-    int idx = box ? box->currentIndex() - 1 : -1;
+    int idx = line->monoCrystal() - 1;
     if (idx < 0)
         idx = automaticCrystal(edgeEv);
     return idx >= 0 && idx < monoCrystals.size() ? &monoCrystals.at(idx) : nullptr;
@@ -76,7 +69,7 @@ double ScanGeometry::xOf(double eV) const
     return area.left() + (eV - eMin) / (eMax - eMin) * area.width();
 }
 
-ScanPlot::ScanPlot(ScheduleEdit *line, QWidget *parent)
+ScanPlot::ScanPlot(ScheduleLine *line, QWidget *parent)
     : QWidget(parent)
     , m_line(line)
 {
@@ -100,29 +93,12 @@ void ScanPlot::watchLine()
 {
     if (!m_line)
         return;
-    // Every widget whose change can move a node, the edge, the count, the unit or the crystal.
-    // rows() makes every row of the set, so their fields can be watched directly.
-    for (OneBlocks *set : {m_line->quickBlocks(), m_line->stepBlocks()}) {
-        if (!set)
-            continue;
-        for (OneBlock *row : set->rows()) {
-            for (QLineEdit *e : {row->startPosEdit(), row->pointsEdit(), row->deltaEdit()})
-                connect(e, &QLineEdit::textChanged, this, &ScanPlot::scheduleRefresh);
-        }
-    }
-    for (const char *name : {"TargetElm", "TargetCore"}) {
-        if (auto *e = m_line->findChild<QLineEdit *>(QLatin1String(name))) {
-            connect(e, &QLineEdit::textChanged, this, &ScanPlot::scheduleRefresh);
-            connect(e, &QLineEdit::editingFinished, this, &ScanPlot::scheduleRefresh);
-        }
-    }
-    for (const char *name :
-         {"ScanType", "BlockUnit", "MonoCrystal", "StdBlockType", "BlockDefType"}) {
-        if (auto *c = m_line->findChild<QComboBox *>(QLatin1String(name)))
-            connect(c, &QComboBox::currentIndexChanged, this, &ScanPlot::scheduleRefresh);
-    }
-    if (auto *s = m_line->findChild<QSpinBox *>(QStringLiteral("Blocks")))
-        connect(s, &QSpinBox::valueChanged, this, &ScanPlot::scheduleRefresh);
+    // Every change that can move a node, the edge, the count, the unit or the crystal, and the
+    // line's number.
+    connect(m_line, &ScheduleLine::fieldChanged, this, &ScanPlot::scheduleRefresh);
+    connect(m_line, &ScheduleLine::blocksChanged, this, &ScanPlot::scheduleRefresh);
+    connect(m_line, &ScheduleLine::checked, this, &ScanPlot::scheduleRefresh);
+    connect(m_line, &ScheduleLine::numberChanged, this, &ScanPlot::scheduleRefresh);
 }
 
 void ScanPlot::scheduleRefresh()
@@ -164,28 +140,25 @@ void ScanPlot::paintEvent(QPaintEvent *)
 
 // ---- reading the line
 
-ScanPicture ScanPlot::pictureOf(const ScheduleEdit *line)
+ScanPicture ScanPlot::pictureOf(const ScheduleLine *line)
 {
     ScanPicture pic;
     if (!line)
         return pic;
-    const OneBlocks *set = line->currentBlocks();
-    if (!set)
-        return pic;
+    const BlockSet &set = line->currentBlocks();
 
-    pic.edgeEv = set->edgeEv();
-    pic.unit = set->unit();
+    pic.edgeEv = set.edgeEv();
+    pic.unit = set.unit();
     const QString symbol = line->targetAtom().symbol;
     const QString edge = xrayDataBase.edgeNames().value(line->edgeNo());
     pic.edgeLabel = QStringLiteral("%1 %2").arg(symbol, edge).simplified();
 
-    const int n = qBound(0, set->count(), set->rowCount() - 1);
-    for (int i = 0; i <= n && i < set->rowCount(); ++i) {
-        const OneBlock *row = set->row(i);
-        pic.nodesEv << row->startEv();
-        pic.nodeLabels << nodeLabel(row, pic.unit, pic.edgeEv);
+    const int n = qBound(0, set.count(), set.rowCount() - 1);
+    for (int i = 0; i <= n && i < set.rowCount(); ++i) {
+        pic.nodesEv << set.startEv(i);
+        pic.nodeLabels << nodeLabel(set, i, pic.unit, pic.edgeEv);
         if (i < n)
-            pic.points << row->points();
+            pic.points << set.points(i);
     }
 
     const CrystalEntry *crystal = crystalOf(line, pic.edgeEv);
@@ -196,15 +169,13 @@ ScanPicture ScanPlot::pictureOf(const ScheduleEdit *line)
         pic.unreachable << (!reachable(pic.nodesEv.at(i), d) ||
                             !reachable(pic.nodesEv.at(i + 1), d));
 
-    const auto *no = line->findChild<QLabel *>(QStringLiteral("No"));
-    const auto *scanType = line->findChild<QComboBox *>(QStringLiteral("ScanType"));
-    const auto *sample = line->findChild<QLineEdit *>(QStringLiteral("SampleId"));
-    pic.lineNo = no && !no->text().isEmpty() ? no->text() : QStringLiteral("-");
+    pic.lineNo = line->number() > 0 ? QString::number(line->number()) : QStringLiteral("-");
     QStringList parts;
-    if (sample && !sample->text().simplified().isEmpty())
-        parts << sample->text().simplified();
-    if (scanType && !scanType->currentText().isEmpty())
-        parts << scanType->currentText();
+    if (!line->sampleId().simplified().isEmpty())
+        parts << line->sampleId().simplified();
+    const QString scanType = line->currentText(ScheduleLine::Field::ScanType);
+    if (!scanType.isEmpty())
+        parts << scanType;
     pic.title = parts.join(QStringLiteral(", "));
     return pic;
 }

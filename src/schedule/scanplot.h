@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class QPainter;
-class ScheduleEdit;
+class ScheduleLine;
 
 // What the picture of one line shows: the nodes of its current block set along the energy
 // axis. Energies in eV.
@@ -61,10 +61,10 @@ class ScanPlot : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ScanPlot(ScheduleEdit *line, QWidget *parent = nullptr);
+    explicit ScanPlot(ScheduleLine *line, QWidget *parent = nullptr);
 
-    // Reads the line's current block set, edge and crystal.
-    static ScanPicture pictureOf(const ScheduleEdit *line);
+    // Reads the line's current block set, edge, crystal and number.
+    static ScanPicture pictureOf(const ScheduleLine *line);
     // The band edges sit at the node energies and the edge line at the edge energy, mapped
     // linearly onto area; the energy range is that of the nodes and the edge, 5 % wider on
     // each side.
@@ -93,7 +93,7 @@ protected:
 private:
     void watchLine();
 
-    QPointer<ScheduleEdit> m_line;
+    QPointer<ScheduleLine> m_line;
     ScanPicture m_picture;
     QTimer m_refreshTimer;
 };

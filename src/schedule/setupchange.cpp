@@ -1,14 +1,9 @@
 #include "schedule/setupchange.h"
 
 #include "core/optiontables.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-
-SetupChange::State SetupChange::of(const ScheduleEdit *line)
+SetupChange::State SetupChange::of(const ScheduleLine *line)
 {
     State s;
     if (!line)
@@ -25,17 +20,14 @@ SetupChange::State SetupChange::of(const ScheduleEdit *line)
     return s;
 }
 
-double SetupChange::startEvOf(const ScheduleEdit *line)
+double SetupChange::startEvOf(const ScheduleLine *line)
 {
-    const OneBlocks *blocks = line ? line->currentBlocks() : nullptr;
-    const OneBlock *row = blocks ? blocks->row(0) : nullptr;
-    return row ? row->startEv() : 0;
+    return line ? line->currentBlocks().startEv(0) : 0;
 }
 
-QString SetupChange::holderOf(const ScheduleEdit *line)
+QString SetupChange::holderOf(const ScheduleLine *line)
 {
-    const auto *w = line ? line->findChild<QLineEdit *>(QStringLiteral("HolderNo")) : nullptr;
-    return w ? w->text() : QString();
+    return line ? line->holderNo() : QString();
 }
 
 QList<PromptType> SetupChange::prompts(const State &next, const State &last)
@@ -61,12 +53,11 @@ bool SetupChange::holderMoves(const State &next, const State &last)
     return !last.valid || next.holder != last.holder;
 }
 
-int SetupChange::crystalOf(const ScheduleEdit *line)
+int SetupChange::crystalOf(const ScheduleLine *line)
 {
     if (!line)
         return -1;
-    const auto *box = line->findChild<QComboBox *>(QStringLiteral("MonoCrystal"));
-    const int idx = box ? box->currentIndex() : 0;
+    const int idx = line->monoCrystal();
     if (idx > 0 && idx - 1 < monoCrystals.size())
         return idx - 1;
     return automaticCrystal(line->edgeEnergyEv());

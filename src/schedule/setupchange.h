@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-class ScheduleEdit;
+class ScheduleLine;
 
 // The set-up a schedule line asks of the beamline, and what changes between the line executed
 // last and the next one: the operator prompts and the two moves. The executor decides with it
@@ -27,10 +27,10 @@ public:
         QString holder;     // HolderNo as typed ("1" and "01" differ)
     };
 
-    // Everything the comparisons need, read from the line's widgets now.
-    static State of(const ScheduleEdit *line);
-    static double startEvOf(const ScheduleEdit *line);
-    static QString holderOf(const ScheduleEdit *line);
+    // Everything the comparisons need, read from the line now.
+    static State of(const ScheduleLine *line);
+    static double startEvOf(const ScheduleLine *line);
+    static QString holderOf(const ScheduleLine *line);
 
     // Prompts raised before `next` when `last` was executed before it, in the order the
     // executor raises them (gases, mirror, monochromator).
@@ -40,5 +40,5 @@ public:
 
     // Position in monoCrystals of the crystal the line uses: its MonoCrystal choice, or the
     // automatic one for "-"; -1 when no crystal is configured.
-    static int crystalOf(const ScheduleEdit *line);
+    static int crystalOf(const ScheduleLine *line);
 };

@@ -7,7 +7,7 @@
 #include "mainwindow/body.h"
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -178,8 +178,8 @@ void Beamline::acknowledgePrompts()
 QStringList Beamline::missingDataFiles() const
 {
     QStringList missing;
-    for (const ScheduleEdit *line : m_body->schedule()) {
-        const QString name = line->findChild<QLineEdit *>(QStringLiteral("DataFile"))->text();
+    for (const ScheduleLine *line : m_body->schedule()) {
+        const QString name = line->dataFile();
         if (!QFileInfo::exists(QDir(m_dataDir).filePath(name)))
             missing << name;
     }

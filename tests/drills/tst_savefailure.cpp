@@ -5,7 +5,7 @@
 #include "drillsupport.h"
 
 #include "mainwindow/body.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,11 +95,9 @@ void TestSaveFailure::initTestCase()
     m_body = new Body;
     for (int i = 0; i < 3; ++i)
         m_body->newAtBottom();
-    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    const QList<ScheduleLine *> &lines = m_body->schedule();
     for (int i = 0; i < lines.size(); ++i)
-        lines.at(i)
-            ->findChild<QLineEdit *>(QStringLiteral("HolderNo"))
-            ->setText(QString::number(i + 1));
+        lines.at(i)->setText(ScheduleLine::Field::HolderNo, QString::number(i + 1));
 }
 
 void TestSaveFailure::cleanupTestCase()

@@ -75,7 +75,7 @@ void TestStuckMeasurement::stopEndsRunAndResumeFinishes()
         QCOMPARE(line.finishes().size(), 1);
         QVERIFY(!exec.running());
         // Stopped by the operator: not coloured as a line that finished well.
-        QCOMPARE(body.schedule().at(0)->styleSheet(), failedStyle);
+        QCOMPARE(body.editorOf(body.schedule().at(0))->styleSheet(), failedStyle);
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          QFile journal(line.workDir() + QStringLiteral("/journal.txt"));
@@ -89,7 +89,7 @@ void TestStuckMeasurement::stopEndsRunAndResumeFinishes()
         QVERIFY2(exec.running(), qPrintable(line.diagnostics()));
         QVERIFY2(line.waitFinished(2), qPrintable(line.diagnostics()));
         QCOMPARE(line.finishes().at(1), true);
-        QCOMPARE(body.schedule().at(0)->styleSheet(), finishedStyle);
+        QCOMPARE(body.editorOf(body.schedule().at(0))->styleSheet(), finishedStyle);
         QCOMPARE(line.missingDataFiles(), QStringList());
         QCOMPARE(line.sim().crashes(), 0);
         QCOMPARE(line.keyLeaks(), QStringList());

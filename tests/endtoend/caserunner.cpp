@@ -15,6 +15,7 @@
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -269,8 +270,8 @@ QString CaseRunner::outcome(const QString &key) const
     if (key == QLatin1String("last-line"))
         return m_lastLine < 0 ? QStringLiteral("-") : QString::number(m_lastLine + 1);
     if (key == QLatin1String("last-line-style")) {
-        const ScheduleEdit *line = m_body ? m_body->schedule().value(m_lastLine) : nullptr;
-        return line ? line->styleSheet() : QStringLiteral("(no line ran)");
+        ScheduleLine *line = m_body ? m_body->schedule().value(m_lastLine) : nullptr;
+        return line ? m_body->editorOf(line)->styleSheet() : QStringLiteral("(no line ran)");
     }
     if (key == QLatin1String("prompts"))
         return m_promptTypes.join(u',');
@@ -283,9 +284,10 @@ QString CaseRunner::outcome(const QString &key) const
     }
     if (key == QLatin1String("failed-lines")) {
         QStringList failed;
-        const QList<ScheduleEdit *> lines = m_body ? m_body->schedule() : QList<ScheduleEdit *>();
+        const QList<ScheduleLine *> lines = m_body ? m_body->schedule() : QList<ScheduleLine *>();
         for (int i = 0; i < lines.size(); ++i) {
-            if (lines.at(i)->styleSheet() == QLatin1String("background-color: rgb(255, 192, 192);"))
+            if (m_body->editorOf(lines.at(i))->styleSheet() ==
+                QLatin1String("background-color: rgb(255, 192, 192);"))
                 failed << QString::number(i + 1);
         }
         return failed.join(QStringLiteral(", "));
@@ -377,11 +379,13 @@ CaseRunner::Result CaseRunner::run()
         m_body = nullptr;
         return r;
     }
-    const QList<ScheduleEdit *> &lines = body.schedule();
+    const QList<ScheduleLine *> &lines = body.schedule();
     for (int n : m_case.uncheckedLines()) {
-        auto *exec = n <= lines.size()
-                         ? lines.at(n - 1)->findChild<QCheckBox *>(QStringLiteral("Exec"))
-                         : nullptr;
+        // As the operator does it, with the line's own box.
+        auto *exec =
+            n <= lines.size()
+                ? body.editorOf(lines.at(n - 1))->findChild<QCheckBox *>(QStringLiteral("Exec"))
+                : nullptr;
         if (!exec) {
             const Result r =
                 cannotRun(QStringLiteral("unchecked names line %1, the schedule has %2")

@@ -2,16 +2,11 @@
 #include "core/optiontables.h"
 #include "elements/xraydatabase.h"
 #include "exec/exec.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/blockset.h"
+#include "schedule/scheduleline.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -92,7 +87,7 @@ private slots:
     void runsOnItsOwnTimer();
 
 private:
-    ScheduleEdit *newLine(const QString &holder, const QString &elm = u"Cu"_s,
+    ScheduleLine *newLine(const QString &holder, const QString &elm = u"Cu"_s,
                           const QString &core = u"K"_s);
     void startRun(Exec::ResumeMode mode = Exec::FromInit);
     void tick();
@@ -102,8 +97,8 @@ private:
     void runUntilMeasuring(int blockNum = 1);
     void finishMeasurement();
 
-    static void setText(ScheduleEdit *line, const char *name, const QString &text);
-    static void setIndex(ScheduleEdit *line, const char *name, int idx);
+    static void setText(ScheduleLine *line, const char *name, const QString &text);
+    static void setIndex(ScheduleLine *line, const char *name, int idx);
 
     std::unique_ptr<Exec> m_exec;
     std::unique_ptr<QSignalSpy> m_sent;
@@ -111,7 +106,7 @@ private:
     std::unique_ptr<QSignalSpy> m_finished;
     std::unique_ptr<QSignalSpy> m_executing;
     std::unique_ptr<QSignalSpy> m_log;
-    QList<ScheduleEdit *> m_lines;
+    QList<ScheduleLine *> m_lines;
     QString m_configPath;
 };
 
@@ -145,9 +140,9 @@ void tst_Exec::cleanup()
     m_lines.clear();
 }
 
-ScheduleEdit *tst_Exec::newLine(const QString &holder, const QString &elm, const QString &core)
+ScheduleLine *tst_Exec::newLine(const QString &holder, const QString &elm, const QString &core)
 {
-    auto *line = new ScheduleEdit;
+    auto *line = new ScheduleLine;
     m_lines.append(line);
     setText(line, "HolderNo", holder);
     setText(line, "TargetElm", elm);
@@ -157,19 +152,19 @@ ScheduleEdit *tst_Exec::newLine(const QString &holder, const QString &elm, const
     return line;
 }
 
-void tst_Exec::setText(ScheduleEdit *line, const char *name, const QString &text)
+void tst_Exec::setText(ScheduleLine *line, const char *name, const QString &text)
 {
-    auto *w = line->findChild<QLineEdit *>(QLatin1String(name));
-    QVERIFY2(w, name);
-    w->setText(text);
+    ScheduleLine::Field f{};
+    QVERIFY2(ScheduleLine::fieldNamed(QLatin1String(name), &f), name);
+    line->setText(f, text);
 }
 
-void tst_Exec::setIndex(ScheduleEdit *line, const char *name, int idx)
+void tst_Exec::setIndex(ScheduleLine *line, const char *name, int idx)
 {
-    auto *w = line->findChild<QComboBox *>(QLatin1String(name));
-    QVERIFY2(w, name);
-    w->setCurrentIndex(idx);
-    QCOMPARE(w->currentIndex(), idx);
+    ScheduleLine::Field f{};
+    QVERIFY2(ScheduleLine::fieldNamed(QLatin1String(name), &f), name);
+    line->setIndex(f, idx);
+    QCOMPARE(line->index(f), idx);
 }
 
 void tst_Exec::startRun(Exec::ResumeMode mode)
@@ -226,7 +221,7 @@ void tst_Exec::finishMeasurement()
 // The whole command sequence of one line: Cu K, quick scan, standard set 0, dark "Y".
 void tst_Exec::copperQuickStandardLine()
 {
-    ScheduleEdit *line = newLine(u"3"_s);
+    ScheduleLine *line = newLine(u"3"_s);
     setText(line, "DataFile", u"cu-foil.dat"_s);
     setText(line, "Comment", u"Cu foil, 10 um"_s);
     setIndex(line, "MeasDark", 1);
@@ -323,21 +318,21 @@ void tst_Exec::userDefinedBlocks_data()
 void tst_Exec::userDefinedBlocks()
 {
     QFETCH(int, unit);
-    ScheduleEdit *line = newLine(u"1"_s);
+    ScheduleLine *line = newLine(u"1"_s);
     setText(line, "DataFile", u"step.dat"_s);
     setIndex(line, "ScanType", 1);
     setIndex(line, "MeasMode", 1);
     setIndex(line, "BlockDefType", 2);
     setIndex(line, "MeasDark", 2);
-    line->findChild<QSpinBox *>(u"Blocks"_s)->setValue(3);
+    line->setBlocks(3);
     setText(line, "MeasTimes", u"1, 2 5"_s);
-    OneBlocks *blocks = line->currentBlocks();
-    QCOMPARE(blocks, line->stepBlocks());
+    BlockSet *blocks = &line->currentBlocks();
+    QCOMPARE(blocks, &line->stepBlocks());
     const QStringList starts = {u"8800"_s, u"8900"_s, u"9100"_s, u"9500"_s};
     for (int i = 0; i < 4; ++i)
-        blocks->row(i)->setStartText(starts.at(i));
+        blocks->setStartText(i, starts.at(i));
     for (int i = 0; i < 3; ++i)
-        blocks->row(i)->setPoints(10 * (i + 1));
+        blocks->setPointsText(i, QString::number(10 * (i + 1)));
     setIndex(line, "BlockUnit", unit);
 
     startRun();
@@ -371,15 +366,14 @@ void tst_Exec::userDefinedBlocks()
                             u"SetXafsMode 0"_s,
                             u"SelectXafsMeasMode 1"_s,
                             u"SetXafsFileName step.dat"_s,
-                            u"SetXafsMeasComment "_s +
-                                line->findChild<QLineEdit *>(u"Comment"_s)->text(),
+                            u"SetXafsMeasComment "_s + line->text(ScheduleLine::Field::Comment),
                             u"SetBlockUnit %1"_s.arg(unit),
                             u"SetBlockNum 3"_s};
     for (int i = 0; i < 3; ++i) {
         expected << u"SetBlock %1 %2 %3 0 %4 %5"_s.arg(
             QString::number(i), real(shown(starts.at(i).toDouble())),
             real(shown(starts.at(i + 1).toDouble())), real(times.at(i)),
-            QString::number(blocks->row(i)->points()));
+            QString::number(blocks->points(i)));
     }
     expected << u"SetXafsFileName step.dat"_s << u"SetMeasDarkMode 1"_s << u"Start"_s;
     QCOMPARE(sent, expected);
@@ -397,7 +391,7 @@ void tst_Exec::definitionFileIsReloaded()
                "SN 2\nSB 0 8700 10 1\nSB 1 8800 20 1\nSB 2 8900 0 0\n");
     file.close();
 
-    ScheduleEdit *line = newLine(u"1"_s);
+    ScheduleLine *line = newLine(u"1"_s);
     setIndex(line, "ScanType", 1);
     setIndex(line, "BlockDefType", 1);
     setText(line, "BlockDefFile", path);
@@ -418,8 +412,7 @@ void tst_Exec::definitionFileIsReloaded()
     QCOMPARE(setBlocks.size(), 2);
     QVERIFY2(setBlocks.at(0).startsWith(u"SetBlock 0 8700 8800 0 "_s), qPrintable(setBlocks.at(0)));
     QVERIFY2(setBlocks.at(1).startsWith(u"SetBlock 1 8800 8900 0 "_s), qPrintable(setBlocks.at(1)));
-    QCOMPARE(
-        sent.count(u"SetXafsFileName "_s + line->findChild<QLineEdit *>(u"DataFile"_s)->text()), 2);
+    QCOMPARE(sent.count(u"SetXafsFileName "_s + line->text(ScheduleLine::Field::DataFile)), 2);
 }
 
 void tst_Exec::unreadableDefinitionFileEndsRun_data()
@@ -440,7 +433,7 @@ void tst_Exec::unreadableDefinitionFileEndsRun()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    ScheduleEdit *line = newLine(u"1"_s);
+    ScheduleLine *line = newLine(u"1"_s);
     setIndex(line, "BlockDefType", 1);
     setText(line, "BlockDefFile", path);
     newLine(u"2"_s); // never reached
@@ -492,7 +485,7 @@ void tst_Exec::standardSetTimesPerReportedBlock()
     QFETCH(QStringList, expected);
     QFETCH(bool, logged);
 
-    ScheduleEdit *line = newLine(u"1"_s);
+    ScheduleLine *line = newLine(u"1"_s);
     setText(line, "MeasTimes", u"1, 2.5"_s);
     startRun();
     for (int i = 0; i < 6 && !m_exec->flag(ExecCtrl::BusyAskingBlockNum); ++i) {
@@ -527,11 +520,11 @@ void tst_Exec::energyInKeVWhateverTheUnit_data()
 void tst_Exec::energyInKeVWhateverTheUnit()
 {
     QFETCH(int, unit);
-    ScheduleEdit *a = newLine(u"1"_s);
+    ScheduleLine *a = newLine(u"1"_s);
     setIndex(a, "BlockUnit", unit);
-    ScheduleEdit *b = newLine(u"1"_s);
+    ScheduleLine *b = newLine(u"1"_s);
     setIndex(b, "BlockUnit", unit);
-    b->currentBlocks()->row(0)->setStartText(u"8700"_s);
+    b->currentBlocks().setStartText(0, u"8700"_s);
 
     startRun();
     tick();
@@ -571,9 +564,9 @@ void tst_Exec::movesOnlyWhenChanged()
     QFETCH(QStringList, expected);
 
     newLine(firstHolder);
-    ScheduleEdit *second = newLine(secondHolder);
+    ScheduleLine *second = newLine(secondHolder);
     if (!secondStart.isEmpty())
-        second->currentBlocks()->row(0)->setStartText(secondStart);
+        second->currentBlocks().setStartText(0, secondStart);
 
     startRun();
     runUntilMeasuring();
@@ -712,8 +705,8 @@ void tst_Exec::unconfiguredModeRange()
 void tst_Exec::uncheckedLineDoesNotHideMove()
 {
     newLine(u"1"_s);
-    ScheduleEdit *b = newLine(u"2"_s);
-    b->findChild<QCheckBox *>(u"Exec"_s)->setChecked(false);
+    ScheduleLine *b = newLine(u"2"_s);
+    b->setExec(false);
     newLine(u"2"_s);
 
     startRun();
@@ -730,7 +723,7 @@ void tst_Exec::uncheckedLineDoesNotHideMove()
 void tst_Exec::allLinesUnchecked()
 {
     for (const QString &holder : {u"1"_s, u"2"_s})
-        newLine(holder)->findChild<QCheckBox *>(u"Exec"_s)->setChecked(false);
+        newLine(holder)->setExec(false);
     startRun();
     QCOMPARE(takeSent(), (QStringList{u"SetTolvane 1"_s, u"Stop"_s, u"SetTolvane 0"_s}));
     QCOMPARE(m_finished->count(), 1);
@@ -893,9 +886,9 @@ void tst_Exec::skipPolicyGoesOnWithNextLine()
     QFETCH(bool, unreadableFile);
     QTemporaryDir dir;
     newLine(u"1"_s);
-    ScheduleEdit *second = newLine(u"2"_s);
-    ScheduleEdit *unchecked = newLine(u"7"_s);
-    unchecked->findChild<QCheckBox *>(u"Exec"_s)->setChecked(false);
+    ScheduleLine *second = newLine(u"2"_s);
+    ScheduleLine *unchecked = newLine(u"7"_s);
+    unchecked->setExec(false);
     newLine(u"2"_s);
     if (unreadableFile) {
         setIndex(second, "BlockDefType", 1);

@@ -77,7 +77,7 @@ QString TestTranslation::shownText(Body *body, const QString &where, const QStri
         }
         if (body->schedule().isEmpty())
             return u"<no schedule line>"_s;
-        scope = body->schedule().constFirst();
+        scope = body->editorOf(body->schedule().constFirst());
     } else if (where == u"log window") {
         scope = body->logWindow();
     } else if (where == u"prompt window") {

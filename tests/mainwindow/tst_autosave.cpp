@@ -153,7 +153,7 @@ void tst_Autosave::savesAfterEveryKindOfEdit()
     QTRY_COMPARE_WITH_TIMEOUT(contents(autosavePath()), csvText(body->schedule()), 10000);
     QCOMPARE(body->schedule().size(), 2);
 
-    ScheduleEdit *first = body->schedule().first();
+    ScheduleEdit *first = body->editorOf(body->schedule().first());
     if (edit == u"new") {
         body->newAtTop();
     } else if (edit == u"type") {
@@ -203,10 +203,11 @@ void tst_Autosave::neverWhileNothingChanged()
 
     // Focus moves and clicks that change nothing write nothing.
     QVERIFY(QFile::remove(autosavePath()));
-    auto *sample = body->schedule().first()->findChild<QLineEdit *>(u"SampleId"_s);
+    ScheduleEdit *first = body->editorOf(body->schedule().first());
+    auto *sample = first->findChild<QLineEdit *>(u"SampleId"_s);
     sample->setFocus();
     QTest::mouseClick(sample, Qt::LeftButton);
-    body->schedule().first()->findChild<QLineEdit *>(u"HolderNo"_s)->setFocus();
+    first->findChild<QLineEdit *>(u"HolderNo"_s)->setFocus();
     assistant->settle();
     body->showSs();
     assistant->settle();

@@ -7,6 +7,7 @@
 #include "mainwindow/runassistant.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include "fakerelay.h"
 #include "testfixtures.h"
@@ -112,8 +113,10 @@ private:
                           const QString &dataFile = u"f"_s);
     QString logText() const;
     QString writeCsv(const QString &name, const QString &contents);
-    QStringList holders(const QList<ScheduleEdit *> &lines) const;
+    QStringList holders(const QList<ScheduleLine *> &lines) const;
     ScheduleEdit *lineWithHolder(const QString &holder) const;
+    // The editor of line i of the schedule.
+    ScheduleEdit *editorAt(int i) const { return body->editorOf(body->schedule().at(i)); }
     void startRunOfOneLine();
 
     QTemporaryDir dir;
@@ -183,7 +186,7 @@ ScheduleEdit *tst_Body::addLine(const QString &holder, const QString &sample,
                                 const QString &dataFile)
 {
     body->newAtBottom();
-    ScheduleEdit *line = body->schedule().last();
+    ScheduleEdit *line = body->editorOf(body->schedule().last());
     setText(line, "HolderNo", holder);
     setText(line, "SampleId", sample);
     setText(line, "TargetElm", u"Cu"_s);
@@ -206,19 +209,19 @@ QString tst_Body::writeCsv(const QString &name, const QString &contents)
     return f.fileName();
 }
 
-QStringList tst_Body::holders(const QList<ScheduleEdit *> &lines) const
+QStringList tst_Body::holders(const QList<ScheduleLine *> &lines) const
 {
     QStringList result;
-    for (ScheduleEdit *line : lines)
-        result << text(line, "HolderNo");
+    for (ScheduleLine *line : lines)
+        result << line->holderNo();
     return result;
 }
 
 ScheduleEdit *tst_Body::lineWithHolder(const QString &holder) const
 {
-    for (ScheduleEdit *line : body->schedule() + body->cutBufferLines()) {
-        if (text(line, "HolderNo") == holder)
-            return line;
+    for (ScheduleLine *line : body->schedule() + body->cutBufferLines()) {
+        if (line->holderNo() == holder)
+            return body->editorOf(line);
     }
     return nullptr;
 }
@@ -351,7 +354,7 @@ void tst_Body::listOperations()
     auto *mainLayout = body->findChild<QGridLayout *>(u"MainLayout"_s);
     QCOMPARE(mainLayout->count(), int(body->schedule().size()));
     for (int i = 0; i < body->schedule().size(); ++i) {
-        ScheduleEdit *line = body->schedule().at(i);
+        ScheduleEdit *line = editorAt(i);
         QCOMPARE(mainLayout->itemAtPosition(i, 0)->widget(), line);
         QCOMPARE(line->findChild<QLabel *>(u"No"_s)->text(), QString::number(i + 1));
     }
@@ -411,10 +414,9 @@ void tst_Body::loadSchedule()
     QCOMPARE(holders(body->schedule()), schedule);
     QCOMPARE(holders(body->cutBufferLines()), cutBuffer);
     for (int i = 0; i < body->schedule().size(); ++i)
-        QCOMPARE(body->schedule().at(i)->findChild<QLabel *>(u"No"_s)->text(),
-                 QString::number(i + 1));
+        QCOMPARE(editorAt(i)->findChild<QLabel *>(u"No"_s)->text(), QString::number(i + 1));
     if (fileExists) {
-        QCOMPARE(text(body->schedule().last(), "TargetElm"), u"Zn"_s);
+        QCOMPARE(text(body->editorOf(body->schedule().last()), "TargetElm"), u"Zn"_s);
         QCOMPARE(text(body.get(), "ScheduleFile"), file);
         // Every line of the schedule, old and new, shows its validation state.
         QCOMPARE(invalid->hasErrors(), !clearOnLoad);
@@ -446,7 +448,7 @@ void tst_Body::saveAndReload()
     emit dialog->fileSelected(file);
     dialog->hide();
     QCOMPARE(holders(body->schedule()), QStringList({u"1"_s, u"2"_s}));
-    QCOMPARE(text(body->schedule().at(1), "SampleId"), u"second"_s);
+    QCOMPARE(text(editorAt(1), "SampleId"), u"second"_s);
     QCOMPARE(holders(body->cutBufferLines()), QStringList({u"2"_s, u"1"_s}));
 }
 
@@ -470,7 +472,7 @@ void tst_Body::loadOption()
     body = std::make_unique<Body>();
     QCOMPARE(holders(body->schedule()), QStringList({u"7"_s, u"8"_s}));
     QCOMPARE(text(body.get(), "ScheduleFile"), file);
-    QCOMPARE(body->schedule().at(1)->findChild<QLabel *>(u"No"_s)->text(), u"2"_s);
+    QCOMPARE(editorAt(1)->findChild<QLabel *>(u"No"_s)->text(), u"2"_s);
 }
 
 void tst_Body::checkButton()
@@ -480,7 +482,7 @@ void tst_Body::checkButton()
     addLine(QString());         // error: no holder
     addLine(u"3"_s, QString()); // warning: no sample id
     body->findChild<QPushButton *>(u"Check"_s)->click();
-    QVERIFY(body->schedule().at(1)->hasErrors());
+    QVERIFY(editorAt(1)->hasErrors());
     QVERIFY2(logText().contains(u"Check of 3 lines: errors in lines: 2; warnings in lines: 3."_s),
              qPrintable(logText()));
 }
@@ -639,7 +641,7 @@ void tst_Body::startRunOfOneLine()
     body->findChild<QPushButton *>(u"Go"_s)->click();
     QVERIFY(body->executor()->running());
     QCOMPARE(text(body.get(), "CurrentNo"), u"1"_s);
-    QCOMPARE(body->schedule().at(0)->styleSheet(), running);
+    QCOMPARE(editorAt(0)->styleSheet(), running);
 }
 
 void tst_Body::connectionLostStopsRun()
@@ -650,7 +652,7 @@ void tst_Body::connectionLostStopsRun()
     relay.client->disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(!body->executor()->running(), 10000);
     QVERIFY(!body->executor()->isTargetReady());
-    QCOMPARE(body->schedule().at(0)->styleSheet(), failed);
+    QCOMPARE(editorAt(0)->styleSheet(), failed);
     QCOMPARE(text(body.get(), "CurrentNo"), u"-"_s);
     QVERIFY2(logText().contains(u"The connection to Orvel is closed; Kandor is no longer ready."_s),
              qPrintable(logText()));
@@ -706,12 +708,12 @@ void tst_Body::runChecks()
     QCOMPARE(body->findChild<QPushButton *>(u"Go"_s)->styleSheet(), accepted ? runningGo : idleGo);
     if (holderNos.size() == 3) {
         // Checking stops at the first line with an error: the third was never checked.
-        QVERIFY(body->schedule().at(1)->hasErrors());
-        QVERIFY(!body->schedule().at(2)->hasErrors());
+        QVERIFY(editorAt(1)->hasErrors());
+        QVERIFY(!editorAt(2)->hasErrors());
     }
     if (accepted) {
         QCOMPARE(starts.at(0).at(0).value<Exec::ResumeMode>(), Exec::FromInit);
-        QCOMPARE(starts.at(0).at(1).value<QList<ScheduleEdit *>>(), body->schedule());
+        QCOMPARE(starts.at(0).at(1).value<QList<ScheduleLine *>>(), body->schedule());
     }
 }
 
@@ -726,8 +728,8 @@ void tst_Body::refusedStartSaysWhereAndWhy()
     QVERIFY(QTest::qWaitForWindowExposed(body.get()));
     for (int i = 1; i <= 12; ++i)
         addLine(QString::number(i))->checkValues();
-    ScheduleEdit *eighth = body->schedule().at(7);
-    ScheduleEdit *eleventh = body->schedule().at(10);
+    ScheduleEdit *eighth = editorAt(7);
+    ScheduleEdit *eleventh = editorAt(10);
     setText(eighth, "HolderNo", QString()); // found by the run check
     setText(eleventh, "TargetElm", u"Xx"_s);
     eleventh->checkValues(); // as at its last edit
@@ -773,7 +775,7 @@ void tst_Body::startWhileRunningDoesNothing()
     QCOMPARE(starts.count(), 0);
     QVERIFY(body->executor()->running());
     QVERIFY(!body->executor()->flag(ExecCtrl::ErrStartingXafsMeas));
-    QCOMPARE(body->schedule().at(0)->styleSheet(), running);
+    QCOMPARE(editorAt(0)->styleSheet(), running);
     QVERIFY(relay.sync());
     QCOMPARE(relay.received.count(u"Belvin>Kandor.remote SetTolvane 1"_s), 1);
 }
@@ -789,15 +791,15 @@ void tst_Body::generatedFileNames()
     QVERIFY(body->executor()->running());
 
     const QRegularExpression form(u"^(\\d{6})-(\\d{6})-(\\d{5})-Cu-K$"_s);
-    const QRegularExpressionMatch first = form.match(text(body->schedule().at(0), "DataFile"));
-    const QRegularExpressionMatch third = form.match(text(body->schedule().at(2), "DataFile"));
-    QVERIFY2(first.hasMatch(), qPrintable(text(body->schedule().at(0), "DataFile")));
-    QVERIFY2(third.hasMatch(), qPrintable(text(body->schedule().at(2), "DataFile")));
+    const QRegularExpressionMatch first = form.match(text(editorAt(0), "DataFile"));
+    const QRegularExpressionMatch third = form.match(text(editorAt(2), "DataFile"));
+    QVERIFY2(first.hasMatch(), qPrintable(text(editorAt(0), "DataFile")));
+    QVERIFY2(third.hasMatch(), qPrintable(text(editorAt(2), "DataFile")));
     QCOMPARE(first.captured(3), u"00001"_s);
     QCOMPARE(third.captured(3), u"00003"_s);
     QVERIFY(QDate::fromString(first.captured(1), u"yyMMdd"_s).isValid());
     QVERIFY(QTime::fromString(first.captured(2), u"hhmmss"_s).isValid());
-    QCOMPARE(text(body->schedule().at(1), "DataFile"), u"given"_s);
+    QCOMPARE(text(editorAt(1), "DataFile"), u"given"_s);
 }
 
 void tst_Body::resumeModes_data()
@@ -854,18 +856,18 @@ void tst_Body::coloursAfterFinish()
     QVERIFY(makeBody(false));
     for (const QString &h : {u"1"_s, u"2"_s, u"3"_s})
         addLine(h);
-    body->schedule().at(0)->setStyleSheet(finishedWell); // a colour left from an earlier line
+    editorAt(0)->setStyleSheet(finishedWell); // a colour left from an earlier line
 
     body->noticedExecuting(idx);
     QCOMPARE(text(body.get(), "CurrentNo"), numberWhileRunning);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(body->schedule().at(i)->styleSheet(), i == idx ? running : QString());
+        QCOMPARE(editorAt(i)->styleSheet(), i == idx ? running : QString());
 
     body->noticedExecFinished(ok);
     QCOMPARE(text(body.get(), "CurrentNo"), u"-"_s);
     QStringList got;
-    for (ScheduleEdit *line : body->schedule())
-        got << line->styleSheet();
+    for (ScheduleLine *line : body->schedule())
+        got << body->editorOf(line)->styleSheet();
     QCOMPARE(got, styles);
 }
 
@@ -879,7 +881,7 @@ void tst_Body::stopColoursLineAsFailure()
 
     body->findChild<QPushButton *>(u"Stop"_s)->click();
     QVERIFY(!body->executor()->running());
-    QCOMPARE(body->schedule().at(0)->styleSheet(), failed);
+    QCOMPARE(editorAt(0)->styleSheet(), failed);
     QCOMPARE(text(body.get(), "CurrentNo"), u"-"_s);
     QCOMPARE(body->findChild<QPushButton *>(u"Go"_s)->styleSheet(), idleGo);
     QVERIFY(relay.waitFor(u"Belvin>Kandor.remote SetTolvane 0"_s));

@@ -247,7 +247,7 @@ ScheduleEdit *tst_Notifier::addLine(const QString &holder, const QString &sample
                                     const QString &file)
 {
     body->newAtBottom();
-    ScheduleEdit *line = body->schedule().last();
+    ScheduleEdit *line = body->editorOf(body->schedule().last());
     line->findChild<QLineEdit *>(u"HolderNo"_s)->setText(holder);
     line->findChild<QLineEdit *>(u"SampleId"_s)->setText(sample);
     line->findChild<QLineEdit *>(u"DataFile"_s)->setText(file);
@@ -356,7 +356,7 @@ void tst_Notifier::missingProgramDoesNotHoldTheRun()
         body->findChild<QPushButton *>(u"Go"_s)->click();
         QVERIFY(body->executor()->running());
         QTRY_VERIFY_WITH_TIMEOUT(!body->executor()->running(), 20000);
-        QCOMPARE(body->schedule().at(0)->styleSheet(),
+        QCOMPARE(body->editorOf(body->schedule().at(0))->styleSheet(),
                  u"background-color: rgb(176, 192, 192);"_s); // finished well
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), run, 20000);
         QCOMPARE(done.last().first().toBool(), false);
@@ -396,7 +396,8 @@ void tst_Notifier::hangingProgramDoesNotHoldTheNextRun()
     go->click();
     QVERIFY(body->executor()->running());
     QTRY_VERIFY_WITH_TIMEOUT(!body->executor()->running(), 20000);
-    QCOMPARE(body->schedule().at(0)->styleSheet(), u"background-color: rgb(176, 192, 192);"_s);
+    QCOMPARE(body->editorOf(body->schedule().at(0))->styleSheet(),
+             u"background-color: rgb(176, 192, 192);"_s);
     QTRY_COMPARE_WITH_TIMEOUT(body->notifications()->pending(), 2, 20000);
 }
 

@@ -8,8 +8,10 @@
 #include "mainwindow/runassistant.h"
 #include "schedule/csv.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include "csvtext.h"
+#include "linefields.h"
 #include "testfixtures.h"
 
 #include <QCheckBox>
@@ -55,9 +57,9 @@ QStringList readLines(const QString &path)
     return lines;
 }
 
-void setText(ScheduleEdit *line, const char *name, const QString &text)
+void setText(ScheduleLine *line, const char *name, const QString &text)
 {
-    line->findChild<QLineEdit *>(QLatin1String(name))->setText(text);
+    testsupport::setText(line, name, text);
 }
 
 // "line:type" for every prompt, in the order raised.
@@ -87,10 +89,10 @@ private slots:
     void checkButtonOpensReportAndChangesNothing();
 
 private:
-    QStringList runByHand(const QList<ScheduleEdit *> &lines);
+    QStringList runByHand(const QList<ScheduleLine *> &lines);
 
     QTemporaryDir m_dir;
-    QList<ScheduleEdit *> m_lines;
+    QList<ScheduleLine *> m_lines;
 };
 
 void tst_PreRunReport::initTestCase()
@@ -107,7 +109,7 @@ void tst_PreRunReport::cleanup()
 
 // The executor on its own, the node's events and the operator's OKs played by the test: every
 // wait flag is cleared as soon as it is set, and every line is measured to its end.
-QStringList tst_PreRunReport::runByHand(const QList<ScheduleEdit *> &lines)
+QStringList tst_PreRunReport::runByHand(const QList<ScheduleLine *> &lines)
 {
     Exec exec;
     exec.setup(nullptr, u"Kandor.remote"_s);
@@ -165,9 +167,9 @@ void tst_PreRunReport::goldenCasesPredictTheRunsPrompts()
     for (const QString &n : readLines(caseDir + u"/unchecked"_s)) {
         const int idx = n.toInt() - 1;
         QVERIFY2(idx >= 0 && idx < m_lines.size(), qPrintable(n));
-        m_lines.at(idx)->findChild<QCheckBox *>(u"Exec"_s)->setChecked(false);
+        m_lines.at(idx)->setExec(false);
     }
-    for (ScheduleEdit *l : std::as_const(m_lines))
+    for (ScheduleLine *l : std::as_const(m_lines))
         l->checkValues();
 
     const QList<PreRunReport::Line> report =
@@ -191,7 +193,7 @@ void tst_PreRunReport::linesErrorsCrystalsAndUnreachableBlocks()
 {
     loadConfig({QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")});
     auto add = [this](const QString &holder, const QString &elm) {
-        auto *l = new ScheduleEdit;
+        auto *l = new ScheduleLine;
         m_lines << l;
         setText(l, "HolderNo", holder);
         setText(l, "TargetElm", elm);
@@ -201,11 +203,11 @@ void tst_PreRunReport::linesErrorsCrystalsAndUnreachableBlocks()
         return l;
     };
     add(u"1"_s, u"Cu"_s);
-    ScheduleEdit *broken = add(QString(), u"Cu"_s);
-    broken->findChild<QCheckBox *>(u"Exec"_s)->setChecked(false);
+    ScheduleLine *broken = add(QString(), u"Cu"_s);
+    broken->setExec(false);
     // Sulphur K (2472 eV) with Si(311) forced: lambda / 2d > 1 at every node.
-    ScheduleEdit *sulphur = add(u"3"_s, u"S"_s);
-    sulphur->findChild<QComboBox *>(u"MonoCrystal"_s)->setCurrentIndex(2);
+    ScheduleLine *sulphur = add(u"3"_s, u"S"_s);
+    sulphur->setIndex(ScheduleLine::Field::MonoCrystal, 2);
     // Silver K (25514 eV) is in other mirror and monochromator ranges.
     add(u"4"_s, u"Ag"_s);
 
@@ -283,7 +285,7 @@ void tst_PreRunReport::checkButtonOpensReportAndChangesNothing()
     body.checkSchedule();
     const QString before = csvText(body.schedule());
     const QString style =
-        body.schedule().at(1)->findChild<QLineEdit *>(u"TargetElm"_s)->styleSheet();
+        body.editorOf(body.schedule().at(1))->findChild<QLineEdit *>(u"TargetElm"_s)->styleSheet();
 
     body.findChild<QPushButton *>(u"Check"_s)->click();
     PreRunReport *report = body.runAssistant()->report();
@@ -294,7 +296,9 @@ void tst_PreRunReport::checkButtonOpensReportAndChangesNothing()
             u"Line 2:\n  operator prompt before this line: ion-chamber gases (Cu-K to Zn-K)"_s),
         qPrintable(report->text()));
     QCOMPARE(csvText(body.schedule()), before);
-    QCOMPARE(body.schedule().at(1)->findChild<QLineEdit *>(u"TargetElm"_s)->styleSheet(), style);
+    QCOMPARE(
+        body.editorOf(body.schedule().at(1))->findChild<QLineEdit *>(u"TargetElm"_s)->styleSheet(),
+        style);
 }
 
 QTEST_MAIN(tst_PreRunReport)

@@ -2,10 +2,10 @@
 #include "core/optiontables.h"
 #include "elements/xraydatabase.h"
 #include "mainwindow/runestimate.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/blockset.h"
+#include "schedule/scheduleline.h"
 
+#include "linefields.h"
 #include "testfixtures.h"
 
 #include <QCheckBox>
@@ -26,14 +26,14 @@ namespace {
 
 using testsupport::loadElementTable;
 
-void setText(ScheduleEdit *line, const char *name, const QString &text)
+void setText(ScheduleLine *line, const char *name, const QString &text)
 {
-    line->findChild<QLineEdit *>(QLatin1String(name))->setText(text);
+    testsupport::setText(line, name, text);
 }
 
-void setIndex(ScheduleEdit *line, const char *name, int idx)
+void setIndex(ScheduleLine *line, const char *name, int idx)
 {
-    line->findChild<QComboBox *>(QLatin1String(name))->setCurrentIndex(idx);
+    testsupport::setIndex(line, name, idx);
 }
 
 } // namespace
@@ -56,11 +56,11 @@ private slots:
     void duration();
 
 private:
-    ScheduleEdit *line(const QString &holder, const QString &elm = u"Cu"_s);
+    ScheduleLine *line(const QString &holder, const QString &elm = u"Cu"_s);
     void readConfig(const QStringList &extra);
 
     QTemporaryDir m_dir;
-    QList<ScheduleEdit *> m_lines;
+    QList<ScheduleLine *> m_lines;
 };
 
 void tst_RunEstimate::initTestCase()
@@ -94,9 +94,9 @@ void tst_RunEstimate::cleanup()
     m_lines.clear();
 }
 
-ScheduleEdit *tst_RunEstimate::line(const QString &holder, const QString &elm)
+ScheduleLine *tst_RunEstimate::line(const QString &holder, const QString &elm)
 {
-    auto *l = new ScheduleEdit;
+    auto *l = new ScheduleLine;
     m_lines << l;
     setText(l, "HolderNo", holder);
     setText(l, "TargetElm", elm);
@@ -150,16 +150,16 @@ void tst_RunEstimate::measurement()
     QFETCH(QString, times);
     QFETCH(double, seconds);
 
-    ScheduleEdit *l = line(u"1"_s);
+    ScheduleLine *l = line(u"1"_s);
     setIndex(l, "ScanType", scanType);
     setIndex(l, "StdBlockType", stdType);
     setIndex(l, "BlockDefType", blockType);
     if (blocks > 0)
-        l->findChild<QSpinBox *>(u"Blocks"_s)->setValue(blocks);
+        l->setBlocks(blocks);
     for (int i = 0; i < points.size(); ++i)
-        l->currentBlocks()->row(i)->setPoints(points.at(i));
+        l->currentBlocks().setPointsText(i, QString::number(points.at(i)));
     for (int i = 0; i < points.size(); ++i)
-        QCOMPARE(l->currentBlocks()->row(i)->points(), points.at(i));
+        QCOMPARE(l->currentBlocks().points(i), points.at(i));
     setText(l, "MeasTimes", times);
 
     QCOMPARE(RunEstimate::measurementSeconds(l), seconds);
@@ -173,15 +173,15 @@ void tst_RunEstimate::movesFollowTheLineExecutedBefore()
                 u"EST_HOLDER_MOVE_TIME 1000"_s, u"EST_DARK_TIME 10000"_s});
     const RunEstimate::Overheads o = RunEstimate::Overheads::fromConfig();
 
-    ScheduleEdit *first = line(u"1"_s);
-    ScheduleEdit *sameAgain = line(u"1"_s);
-    ScheduleEdit *otherHolder = line(u"2"_s);
-    ScheduleEdit *skipped = line(u"3"_s, u"Zn"_s);
-    ScheduleEdit *afterSkipped = line(u"2"_s);
-    ScheduleEdit *withDark = line(u"2"_s, u"Zn"_s);
-    for (ScheduleEdit *l : m_lines)
+    ScheduleLine *first = line(u"1"_s);
+    ScheduleLine *sameAgain = line(u"1"_s);
+    ScheduleLine *otherHolder = line(u"2"_s);
+    ScheduleLine *skipped = line(u"3"_s, u"Zn"_s);
+    ScheduleLine *afterSkipped = line(u"2"_s);
+    ScheduleLine *withDark = line(u"2"_s, u"Zn"_s);
+    for (ScheduleLine *l : m_lines)
         setText(l, "MeasTimes", u"1"_s);
-    skipped->findChild<QCheckBox *>(u"Exec"_s)->setChecked(false);
+    skipped->setExec(false);
     setIndex(withDark, "MeasDark", 1);
     Q_UNUSED(first);
     Q_UNUSED(sameAgain);

@@ -7,8 +7,9 @@
 #include "mainwindow/runassistant.h"
 #include "mainwindow/runjournal.h"
 #include "schedule/csv.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
+#include "linefields.h"
 #include "testfixtures.h"
 
 #include <QDateTime>
@@ -29,9 +30,9 @@ namespace {
 
 using testsupport::loadElementTable;
 
-void setText(ScheduleEdit *line, const char *name, const QString &text)
+void setText(ScheduleLine *line, const char *name, const QString &text)
 {
-    line->findChild<QLineEdit *>(QLatin1String(name))->setText(text);
+    testsupport::setText(line, name, text);
 }
 
 } // namespace
@@ -152,14 +153,14 @@ void tst_RunJournal::recordsHowEachLineEnded()
     m_body = std::make_unique<Body>();
     m_body->newAtBottom();
     m_body->newAtBottom();
-    const QList<ScheduleEdit *> &ss = m_body->schedule();
+    const QList<ScheduleLine *> &ss = m_body->schedule();
     setText(ss.at(0), "HolderNo", u"1"_s);
     setText(ss.at(0), "SampleId", u"Cu, foil"_s);
     setText(ss.at(0), "DataFile", u"cu.dat"_s);
     setText(ss.at(1), "HolderNo", u"2"_s);
     setText(ss.at(1), "TargetElm", u"Zn"_s);
     setText(ss.at(1), "DataFile", u"zn.dat"_s);
-    for (ScheduleEdit *l : ss) {
+    for (ScheduleLine *l : ss) {
         l->checkValues();
         l->newTargetSelected();
     }
@@ -214,7 +215,7 @@ void tst_RunJournal::oneRecordPerLineOneHeaderPerFile()
     config.clear();
     QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
     buildOptionTables(config);
-    ScheduleEdit line;
+    ScheduleLine line;
     setText(&line, "HolderNo", u"7"_s);
     setText(&line, "SampleId", u"say \"hi\""_s);
 

@@ -1,8 +1,7 @@
 #include "core/units.h"
 #include "elements/xraydatabase.h"
 #include "schedule/blockfile.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
+#include "schedule/blockset.h"
 #include "schedule/stdblocks.h"
 
 #include "testfiles.h"
@@ -26,16 +25,15 @@ using testsupport::writeFile;
 
 constexpr double cuK = 8979; // eV
 
-std::unique_ptr<OneBlocks> makeSet(int unit = 0)
+std::unique_ptr<BlockSet> makeSet(int unit = 0)
 {
-    auto set = std::make_unique<OneBlocks>();
-    set->build(10);
+    auto set = std::make_unique<BlockSet>(10);
     set->setEdge(cuK);
     set->setUnit(unit);
     return set;
 }
 
-void loadLayout(OneBlocks &set, const StdLayout &layout)
+void loadLayout(BlockSet &set, const StdLayout &layout)
 {
     set.setBlocks(layout.blocks, layout.nodes, {}, layout.deltas);
 }
@@ -306,7 +304,7 @@ void tst_BlockFile::roundTripKeepsBlocks()
     auto step = makeSet();
     loadLayout(*quick, StdBlocks::quick(type));
     loadLayout(*step, StdBlocks::step(type));
-    for (OneBlocks *set : {quick.get(), step.get()}) {
+    for (BlockSet *set : {quick.get(), step.get()}) {
         set->setUnit(unit);
         set->setRelative(relative);
     }
@@ -331,7 +329,7 @@ void tst_BlockFile::roundTripKeepsBlocks()
     const double tolerance = 1e-4; // eV
     const struct
     {
-        OneBlocks *original;
+        BlockSet *original;
         BlockFile::SetData data;
         QString times;
     } sets[] = {{quick.get(), r.quick, u"300"_s}, {step.get(), r.step, stepTimes}};
@@ -341,8 +339,8 @@ void tst_BlockFile::roundTripKeepsBlocks()
         fresh->setBlocks(s.data.count, s.data.starts, s.data.points, {});
         QCOMPARE(fresh->count(), s.original->count());
         for (int i = 0; i <= fresh->count(); ++i) {
-            const double want = s.original->row(i)->startEv();
-            const double got = fresh->row(i)->startEv();
+            const double want = s.original->startEv(i);
+            const double got = fresh->startEv(i);
             QVERIFY2(
                 qAbs(got - want) < tolerance,
                 qPrintable(u"node %1: %2 instead of %3"_s.arg(i).arg(got, 0, 'g', 12).arg(want)));
@@ -352,7 +350,7 @@ void tst_BlockFile::roundTripKeepsBlocks()
             // not always settled in eV: the truncating chain may take a few off, so points
             // are only compared where eV is exact.
             if (unit < 2)
-                QCOMPARE(fresh->row(i)->points(), s.original->row(i)->points());
+                QCOMPARE(fresh->points(i), s.original->points(i));
             QCOMPARE(BlockFile::timeAt(s.data.times.join(u", "_s), i),
                      BlockFile::timeAt(s.times, i));
         }
@@ -442,5 +440,5 @@ void tst_BlockFile::hostileFilesLoad()
     }
 }
 
-QTEST_MAIN(tst_BlockFile)
+QTEST_GUILESS_MAIN(tst_BlockFile)
 #include "tst_blockfile.moc"

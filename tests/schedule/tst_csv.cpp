@@ -3,20 +3,16 @@
 #include "core/optiontables.h"
 #include "core/units.h"
 #include "elements/xraydatabase.h"
+#include "schedule/blockset.h"
 #include "schedule/csv.h"
-#include "schedule/oneblock.h"
-#include "schedule/oneblocks.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include "testfiles.h"
 #include "testfixtures.h"
 
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,29 +50,33 @@ enum Field {
 // Owns the lines a test reads, which come without parent.
 struct Lines
 {
-    QList<ScheduleEdit *> list;
+    QList<ScheduleLine *> list;
     ~Lines() { qDeleteAll(list); }
 };
 
-void type(ScheduleEdit *line, const char *name, const QString &text)
+ScheduleLine::Field fieldOf(const char *name)
 {
-    auto *edit = line->findChild<QLineEdit *>(QLatin1String(name));
-    QVERIFY(edit);
-    edit->setText(text);
-    emit edit->editingFinished();
+    ScheduleLine::Field f{};
+    if (!ScheduleLine::fieldNamed(QLatin1String(name), &f))
+        qFatal("no field %s", name);
+    return f;
 }
 
-void choose(ScheduleEdit *line, const char *name, int index)
+// As the operator does it: new text, then leaving the field.
+void type(ScheduleLine *line, const char *name, const QString &text)
 {
-    auto *box = line->findChild<QComboBox *>(QLatin1String(name));
-    QVERIFY(box);
-    box->setCurrentIndex(index);
+    line->setText(fieldOf(name), text);
+    line->finishEditing(fieldOf(name));
 }
 
-QString text(ScheduleEdit *line, const char *name)
+void choose(ScheduleLine *line, const char *name, int index)
 {
-    auto *edit = line->findChild<QLineEdit *>(QLatin1String(name));
-    return edit ? edit->text() : u"<no field>"_s;
+    line->setIndex(fieldOf(name), index);
+}
+
+QString text(ScheduleLine *line, const char *name)
+{
+    return line->text(fieldOf(name));
 }
 
 QString csvRecord(const QStringList &fields)
@@ -182,9 +182,9 @@ void tst_Csv::roundTripKeepsLines()
     QFETCH(int, scanType);
     QFETCH(int, unit);
 
-    auto *line = new ScheduleEdit;
+    auto *line = new ScheduleLine;
     Lines written;
-    written.list << line << new ScheduleEdit;
+    written.list << line << new ScheduleLine;
     type(line, "HolderNo", u"7"_s);
     type(line, "SampleId", u"S 42"_s);
     type(line, "Comment", u"Cu, \"foil\" 5 um"_s);
@@ -199,12 +199,12 @@ void tst_Csv::roundTripKeepsLines()
         choose(line, "MeasMode", 1);
     choose(line, "BlockDefType", 2);
     choose(line, "StdBlockType", 1);
-    line->findChild<QSpinBox *>(u"Blocks"_s)->setValue(scanType == 1 ? 3 : 2);
+    line->setBlocks(scanType == 1 ? 3 : 2);
     type(line, "MeasTimes", u"2, 4"_s);
-    OneBlocks *set = line->currentBlocks();
+    BlockSet *set = &line->currentBlocks();
     const int n = set->count();
-    set->row(n)->setStartPosText(u"R+700"_s); // end node off the standard layout
-    set->row(0)->setPointsText(u"123"_s);
+    set->setStartPosText(n, u"R+700"_s); // end node off the standard layout
+    set->setPointsText(0, u"123"_s);
     choose(line, "BlockUnit", unit);
 
     const QString file = path(u"trip.csv"_s);
@@ -218,36 +218,36 @@ void tst_Csv::roundTripKeepsLines()
     QCOMPARE(read.list.size(), 2);
 
     for (int k = 0; k < 2; ++k) {
-        ScheduleEdit *a = written.list.at(k);
-        ScheduleEdit *b = read.list.at(k);
+        ScheduleLine *a = written.list.at(k);
+        ScheduleLine *b = read.list.at(k);
         const QStringList fa = a->toStringList();
         const QStringList fb = b->toStringList();
         QCOMPARE(fb.size(), fa.size());
         QCOMPARE(fb.mid(0, FirstNode - 1), fa.mid(0, FirstNode - 1));
-        const OneBlocks *sa = a->currentBlocks();
-        const OneBlocks *sb = b->currentBlocks();
+        const BlockSet *sa = &a->currentBlocks();
+        const BlockSet *sb = &b->currentBlocks();
         QCOMPARE(sb->count(), sa->count());
         for (int i = 0; i <= sa->count(); ++i) {
-            QVERIFY2(qAbs(sb->row(i)->startEv() - sa->row(i)->startEv()) < 0.05,
+            QVERIFY2(qAbs(sb->startEv(i) - sa->startEv(i)) < 0.05,
                      qPrintable(u"line %1 node %2: %3 vs %4"_s.arg(k)
                                     .arg(i)
-                                    .arg(sb->row(i)->startEv())
-                                    .arg(sa->row(i)->startEv())));
-            QCOMPARE(sb->row(i)->startPosText(), sa->row(i)->startPosText());
+                                    .arg(sb->startEv(i))
+                                    .arg(sa->startEv(i))));
+            QCOMPARE(sb->startPosText(i), sa->startPosText(i));
             // Positions as shown carry 6 digits; in A and deg the truncating points/delta
             // chain may then settle one point lower.
             if (i < sa->count())
-                QVERIFY2(qAbs(sb->row(i)->points() - sa->row(i)->points()) <= (unit < 2 ? 0 : 1),
+                QVERIFY2(qAbs(sb->points(i) - sa->points(i)) <= (unit < 2 ? 0 : 1),
                          qPrintable(u"line %1 block %2: %3 points vs %4"_s.arg(k)
                                         .arg(i)
-                                        .arg(sb->row(i)->points())
-                                        .arg(sa->row(i)->points())));
+                                        .arg(sb->points(i))
+                                        .arg(sa->points(i))));
         }
         if (unit < 2) // positions exact: every text comes back
             QCOMPARE(fb, fa);
     }
     QCOMPARE(text(read.list.first(), "Comment"), u"Cu, \"foil\" 5 um"_s);
-    QVERIFY(qAbs(read.list.first()->currentBlocks()->row(n)->startEv() - (8979.0 + 700)) < 0.05);
+    QVERIFY(qAbs(read.list.first()->currentBlocks().startEv(n) - (8979.0 + 700)) < 0.05);
 }
 
 void tst_Csv::shortRecordKeepsDefaults()
@@ -259,7 +259,7 @@ void tst_Csv::shortRecordKeepsDefaults()
     QVERIFY(csv.readCsv(file, read.list));
     QCOMPARE(read.list.size(), 1);
 
-    ScheduleEdit fresh;
+    ScheduleLine fresh;
     const QStringList want = fresh.toStringList();
     const QStringList got = read.list.first()->toStringList();
     QCOMPARE(got.value(0), u"5"_s);
@@ -284,7 +284,7 @@ void tst_Csv::commentLinesAndBlankLinesAreSkipped()
 void tst_Csv::holderBeginningWithHashIsAnError()
 {
     Lines lines;
-    lines.list << new ScheduleEdit << new ScheduleEdit;
+    lines.list << new ScheduleLine << new ScheduleLine;
     type(lines.list.at(0), "HolderNo", u"#3"_s);
     type(lines.list.at(1), "HolderNo", u"4"_s);
     QVERIFY(lines.list.at(0)->hasErrors());
@@ -307,7 +307,7 @@ void tst_Csv::holderBeginningWithHashIsAnError()
 
 void tst_Csv::unknownElementIsAnErrorAfterLoading()
 {
-    ScheduleEdit fresh;
+    ScheduleLine fresh;
     QStringList fields = fresh.toStringList();
     fields[HolderNo - 1] = u"1"_s;
     fields[Element - 1] = u"Xx"_s;
@@ -318,7 +318,7 @@ void tst_Csv::unknownElementIsAnErrorAfterLoading()
     Lines read;
     QVERIFY(csv.readCsv(file, read.list));
     QCOMPARE(read.list.size(), 1);
-    ScheduleEdit *line = read.list.first();
+    ScheduleLine *line = read.list.first();
     QCOMPARE(text(line, "TargetElm"), QString());
     QVERIFY(line->hasErrors());
     QVERIFY(line->errorMessages().contains(u"Target Element must be specified."_s));
@@ -335,7 +335,7 @@ void tst_Csv::stepRecordRestoresBlocks()
 {
     QFETCH(bool, withEndNode);
 
-    ScheduleEdit fresh;
+    ScheduleLine fresh;
     const QString step = scanTypeChoices.labels.value(1);
     const QString user = blockSetupChoices.labels.value(2);
     QStringList fields = fresh.toStringList().mid(0, FirstNode - 1);
@@ -355,28 +355,28 @@ void tst_Csv::stepRecordRestoresBlocks()
     Lines read;
     QVERIFY(csv.readCsv(file, read.list));
     QCOMPARE(read.list.size(), 1);
-    ScheduleEdit *line = read.list.first();
+    ScheduleLine *line = read.list.first();
 
-    OneBlocks *set = line->currentBlocks();
-    QCOMPARE(set, line->stepBlocks());
+    BlockSet *set = &line->currentBlocks();
+    QCOMPARE(set, &line->stepBlocks());
     QCOMPARE(set->count(), 3);
-    QCOMPARE(line->findChild<QSpinBox *>(u"Blocks"_s)->value(), 3);
-    QCOMPARE(set->row(0)->startEv(), 8679.0);
-    QCOMPARE(set->row(1)->startEv(), 8939.0);
-    QVERIFY(set->row(1)->isRelative());
-    QCOMPARE(set->row(2)->startEv(), 9029.0);
-    const double end = withEndNode ? 9579.0 : fresh.stepBlocks()->row(3)->startEv();
-    QCOMPARE(set->row(3)->startEv(), end);
-    QCOMPARE(set->row(0)->points(), 40);
-    QCOMPARE(set->row(1)->points(), 300);
-    QCOMPARE(set->row(2)->points(), 45);
-    QCOMPARE(set->row(2)->deltaText(), QString::number((end - 9029) / 45, 'g', 6));
+    QCOMPARE(line->blocks(), 3);
+    QCOMPARE(set->startEv(0), 8679.0);
+    QCOMPARE(set->startEv(1), 8939.0);
+    QVERIFY(set->isRelative(1));
+    QCOMPARE(set->startEv(2), 9029.0);
+    const double end = withEndNode ? 9579.0 : fresh.stepBlocks().startEv(3);
+    QCOMPARE(set->startEv(3), end);
+    QCOMPARE(set->points(0), 40);
+    QCOMPARE(set->points(1), 300);
+    QCOMPARE(set->points(2), 45);
+    QCOMPARE(set->deltaText(2), QString::number((end - 9029) / 45, 'g', 6));
     QCOMPARE(text(line, "MeasTimes"), u"1,2,3"_s);
 }
 
 void tst_Csv::keVPositionRestoresEv()
 {
-    ScheduleEdit fresh;
+    ScheduleLine fresh;
     QStringList fields = fresh.toStringList().mid(0, FirstNode - 1);
     fields[BlockDefType - 1] = blockSetupChoices.labels.value(2);
     fields[Blocks - 1] = u"1"_s;
@@ -389,12 +389,12 @@ void tst_Csv::keVPositionRestoresEv()
     Lines read;
     QVERIFY(csv.readCsv(file, read.list));
     QCOMPARE(read.list.size(), 1);
-    const OneBlocks *set = read.list.first()->currentBlocks();
+    const BlockSet *set = &read.list.first()->currentBlocks();
     QCOMPARE(set->unit(), 1);
-    QCOMPARE(set->row(0)->startEv(), 8679.0);
-    QCOMPARE(set->row(1)->startEv(), 10079.0);
-    QCOMPARE(set->row(0)->points(), 100);
-    QCOMPARE(set->row(0)->deltaText(), u"0.014"_s);
+    QCOMPARE(set->startEv(0), 8679.0);
+    QCOMPARE(set->startEv(1), 10079.0);
+    QCOMPARE(set->points(0), 100);
+    QCOMPARE(set->deltaText(0), u"0.014"_s);
 }
 
 void tst_Csv::emptyFileAndEmptySchedule()
@@ -402,7 +402,7 @@ void tst_Csv::emptyFileAndEmptySchedule()
     const QString file = path(u"empty.csv"_s);
     QVERIFY(writeFile(file, "previous content\n"));
     Csv csv;
-    QVERIFY(csv.writeCsv(file, {}));
+    QVERIFY(csv.writeCsv(file, QList<ScheduleLine *>()));
     QCOMPARE(readFile(file), QByteArray());
 
     Lines read;
@@ -416,8 +416,8 @@ void tst_Csv::readingAppends()
     QVERIFY(writeFile(file, "1,A\n2,B\n"));
     Csv csv;
     Lines read;
-    read.list << new ScheduleEdit;
-    ScheduleEdit *kept = read.list.first();
+    read.list << new ScheduleLine;
+    ScheduleLine *kept = read.list.first();
     QVERIFY(csv.readCsv(file, read.list));
     QCOMPARE(read.list.size(), 3);
     QCOMPARE(read.list.first(), kept);
@@ -429,7 +429,7 @@ void tst_Csv::appendKeepsWhatWasThere()
     const QString file = path(u"append.csv"_s);
     QVERIFY(writeFile(file, "1,first")); // no line end at the end
     Lines lines;
-    lines.list << new ScheduleEdit;
+    lines.list << new ScheduleLine;
     type(lines.list.first(), "HolderNo", u"2"_s);
     Csv csv;
     QVERIFY(csv.appendCsv(file, lines.list));
@@ -455,7 +455,7 @@ void tst_Csv::failedSaveKeepsOldFileAndLogs()
 {
     QFETCH(bool, append);
     Lines lines;
-    lines.list << new ScheduleEdit;
+    lines.list << new ScheduleLine;
     Csv csv;
     QSignalSpy logged(&csv, &Csv::log);
 
@@ -464,7 +464,7 @@ void tst_Csv::failedSaveKeepsOldFileAndLogs()
     QCOMPARE(logged.count(), 1);
     QVERIFY2(logged.first().at(0).toString().contains(missing),
              qPrintable(logged.first().at(0).toString()));
-    QCOMPARE(logged.first().at(1).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(logged.first().at(1).value<Severity>(), Severity::Error);
     QVERIFY(!QFile::exists(missing));
 
     // The target is taken by a directory: nothing replaces it.
@@ -480,7 +480,7 @@ void tst_Csv::failedLoadLogsAndAddsNothing()
     Csv csv;
     QSignalSpy logged(&csv, &Csv::log);
     Lines read;
-    read.list << new ScheduleEdit;
+    read.list << new ScheduleLine;
     const QString missing = path(u"missing.csv"_s);
     QVERIFY(!csv.readCsv(missing, read.list));
     QCOMPARE(read.list.size(), 1);
@@ -549,9 +549,9 @@ void tst_Csv::hostileFilesLoad()
         QCOMPARE(read.list.size(), records);
     }
     QCOMPARE(readFile(file), content); // a load never rewrites the file
-    for (ScheduleEdit *line : std::as_const(read.list)) {
+    for (ScheduleLine *line : std::as_const(read.list)) {
         line->checkValues();
-        const OneBlocks *set = line->currentBlocks();
+        const BlockSet *set = &line->currentBlocks();
         QVERIFY(set->count() >= 1 && set->count() <= set->maxBlocks());
         const QStringList fields = line->toStringList();
         QVERIFY(fields.size() >= FirstNode - 1);
@@ -564,14 +564,14 @@ namespace {
 
 // A line as the comparisons see it: fields 1 to 18 as texts, then per node of the blocks its
 // energy and the points and delta shown (positions as typed may differ: "8959.0", "8959").
-QStringList comparable(ScheduleEdit *line)
+QStringList comparable(ScheduleLine *line)
 {
     QStringList out = line->toStringList().mid(0, FirstNode - 1);
-    const OneBlocks *set = line->currentBlocks();
+    const BlockSet *set = &line->currentBlocks();
     for (int i = 0; i <= set->count(); ++i) {
-        out << QString::number(set->row(i)->startEv(), 'g', 12);
+        out << QString::number(set->startEv(i), 'g', 12);
         if (i < set->count())
-            out << set->row(i)->pointsText() << set->row(i)->deltaText();
+            out << set->pointsText(i) << set->deltaText(i);
     }
     return out;
 }
@@ -679,13 +679,13 @@ void tst_Csv::refusedFilesLoadNothing()
     Csv csv;
     QSignalSpy logged(&csv, &Csv::log);
     Lines read;
-    read.list << new ScheduleEdit;
+    read.list << new ScheduleLine;
     QVERIFY(!csv.readCsv(source, read.list));
     QCOMPARE(read.list.size(), 1);
     QCOMPARE(logged.count(), 1);
     QVERIFY2(logged.first().at(0).toString().contains(message),
              qPrintable(logged.first().at(0).toString()));
-    QCOMPARE(logged.first().at(1).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(logged.first().at(1).value<Severity>(), Severity::Error);
     QCOMPARE(readFile(source), before);
 }
 
@@ -732,9 +732,9 @@ void tst_Csv::pointsWrittenAsDecimals()
     Lines read;
     QVERIFY(csv.readCsv(file, read.list));
     QCOMPARE(read.list.size(), 1);
-    const OneBlocks *set = read.list.first()->currentBlocks();
+    const BlockSet *set = &read.list.first()->currentBlocks();
     QCOMPARE(set->count(), 1);
-    QCOMPARE(set->row(0)->points(), expected);
+    QCOMPARE(set->points(0), expected);
 }
 
 void tst_Csv::fieldTooLongIsAnError()
@@ -746,7 +746,7 @@ void tst_Csv::fieldTooLongIsAnError()
     Lines read;
     QVERIFY(csv.readCsv(file, read.list));
     QCOMPARE(read.list.size(), 1);
-    ScheduleEdit *line = read.list.first();
+    ScheduleLine *line = read.list.first();
     QVERIFY(line->hasErrors());
     QCOMPARE(line->errorMessages(),
              QStringList{u"Field 3 of the schedule file is longer than 32767 characters and was "
@@ -755,5 +755,5 @@ void tst_Csv::fieldTooLongIsAnError()
     QVERIFY(!line->hasErrors());
 }
 
-QTEST_MAIN(tst_Csv)
+QTEST_GUILESS_MAIN(tst_Csv)
 #include "tst_csv.moc"

@@ -245,9 +245,9 @@ void tst_ScanPlot::pictureOfStandardLine()
 {
     ScheduleEdit line;
     child<QComboBox>(&line, "ScanType")->setCurrentIndex(1);
-    line.findChild<QLabel *>(u"No"_s)->setText(u"3"_s);
+    line.setLineNumber(3);
 
-    ScanPicture pic = ScanPlot::pictureOf(&line);
+    ScanPicture pic = ScanPlot::pictureOf(line.line());
     QCOMPARE(pic.edgeEv, 8979.0);
     QCOMPARE(pic.edgeLabel, u"Cu K"_s);
     QCOMPARE(rounded(pic.nodesEv), (QList<double>{8679, 8939, 9029, 9479, 10079}));
@@ -255,7 +255,7 @@ void tst_ScanPlot::pictureOfStandardLine()
     QCOMPARE(pic.nodeLabels, (QStringList{u"R-300"_s, u"R-40"_s, u"R50"_s, u"R500"_s, u"R1100"_s}));
 
     child<QComboBox>(&line, "BlockUnit")->setCurrentIndex(1); // keV
-    pic = ScanPlot::pictureOf(&line);
+    pic = ScanPlot::pictureOf(line.line());
     QCOMPARE(pic.unit, 1);
     QCOMPARE(pic.nodeLabels,
              (QStringList{u"R-0.3"_s, u"R-0.04"_s, u"R0.05"_s, u"R0.5"_s, u"R1.1"_s}));
@@ -272,14 +272,14 @@ void tst_ScanPlot::unreachableBlocksMarked()
     ScheduleEdit line;
     child<QComboBox>(&line, "ScanType")->setCurrentIndex(1);
     type(child<QLineEdit>(&line, "TargetElm"), u"P"_s);
-    const ScanPicture pic = ScanPlot::pictureOf(&line);
+    const ScanPicture pic = ScanPlot::pictureOf(line.line());
     QCOMPARE(pic.edgeEv, 2145.5);
     QCOMPARE(pic.unreachable, (QList<bool>{true, false, false, false}));
     QCOMPARE(std::round(pic.crystalMinEv), 1977.0);
 
     // A crystal chosen by hand is the one that counts: Si(311) reaches nothing this low.
     child<QComboBox>(&line, "MonoCrystal")->setCurrentIndex(2);
-    QCOMPARE(ScanPlot::pictureOf(&line).unreachable, (QList<bool>{true, true, true, true}));
+    QCOMPARE(ScanPlot::pictureOf(line.line()).unreachable, (QList<bool>{true, true, true, true}));
 }
 
 void tst_ScanPlot::createdOnlyWhenShown()
@@ -295,7 +295,7 @@ void tst_ScanPlot::createdOnlyWhenShown()
     QVERIFY(plot);
     QVERIFY(plot->isVisible());
     QVERIFY(plot->isWindow());
-    QVERIFY(samePicture(plot->picture(), ScanPlot::pictureOf(&line)));
+    QVERIFY(samePicture(plot->picture(), ScanPlot::pictureOf(line.line())));
 
     // A second click shows the same window.
     child<QPushButton>(&line, "ShowScanPlot")->click();
@@ -330,7 +330,7 @@ void tst_ScanPlot::followsEdits()
     if (edit == u"edge") { // an element with several edges in reach
         type(child<QLineEdit>(&line, "TargetElm"), u"Pb"_s);
         type(child<QLineEdit>(&line, "TargetCore"), u"L3"_s);
-        QTRY_VERIFY(samePicture(plot->picture(), ScanPlot::pictureOf(&line)));
+        QTRY_VERIFY(samePicture(plot->picture(), ScanPlot::pictureOf(line.line())));
         QCOMPARE(plot->picture().edgeLabel, u"Pb L3"_s);
     }
     const ScanPicture before = plot->picture();
@@ -361,7 +361,7 @@ void tst_ScanPlot::followsEdits()
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 5000);
-    const ScanPicture fresh = ScanPlot::pictureOf(&line);
+    const ScanPicture fresh = ScanPlot::pictureOf(line.line());
     QVERIFY2(!samePicture(before, fresh), "the edit should change the picture");
     QTRY_VERIFY_WITH_TIMEOUT(samePicture(plot->picture(), fresh), 5000);
 

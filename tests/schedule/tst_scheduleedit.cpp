@@ -357,7 +357,7 @@ void tst_ScheduleEdit::checkValues()
     QCOMPARE(edit(line, "TargetCore")->text(), edgeAfter);
     if (errors.isEmpty()) {
         QVERIFY(line.quickBlocks()->edgeEv() > 0);
-        QCOMPARE(line.quickBlocks()->edgeEv(), line.edgeEnergyEv());
+        QCOMPARE(line.quickBlocks()->edgeEv(), line.line()->edgeEnergyEv());
     }
 }
 
@@ -433,7 +433,7 @@ void tst_ScheduleEdit::measTime()
     QFETCH(double, seconds);
     ScheduleEdit line;
     edit(line, "MeasTimes")->setText(text);
-    QCOMPARE(line.measTime(block), seconds);
+    QCOMPARE(line.line()->measTime(block), seconds);
 }
 
 void tst_ScheduleEdit::requestedBlocks_data()
@@ -453,7 +453,7 @@ void tst_ScheduleEdit::requestedBlocks()
     QFETCH(int, blocks);
     ScheduleEdit line;
     combo(line, "ScanType")->setCurrentIndex(1);
-    line.newRequestedBlocks(request);
+    line.line()->requestBlocks(request);
     QCOMPARE(child<QSpinBox>(&line, "Blocks")->value(), blocks);
     OneBlocks *set = line.stepBlocks();
     QCOMPARE(set->count(), blocks);
@@ -587,7 +587,7 @@ void tst_ScheduleEdit::recordRoundTrip()
         combo(line, "MeasMode")->setCurrentIndex(1);
     }
     combo(line, "BlockUnit")->setCurrentIndex(unit);
-    relative ? line.toRel() : line.toAbs();
+    relative ? line.line()->toRel() : line.line()->toAbs();
 
     const QStringList fields = line.toStringList();
     const int n = child<QSpinBox>(&line, "Blocks")->value();
@@ -624,7 +624,7 @@ void tst_ScheduleEdit::recordRoundTrip()
             QCOMPARE(b->row(i)->points(), a->row(i)->points());
     }
     for (int i = 0; i < n; ++i)
-        QCOMPARE(back.measTime(i), line.measTime(i));
+        QCOMPARE(back.line()->measTime(i), line.line()->measTime(i));
 }
 
 void tst_ScheduleEdit::shortRecordKeepsDefaults()
@@ -776,12 +776,12 @@ void tst_ScheduleEdit::blockFileRoundTrip()
             QVERIFY(qAbs(a->row(i)->startEv() - b->row(i)->startEv()) < 1e-6);
             if (i < n) {
                 QCOMPARE(b->row(i)->points(), a->row(i)->points());
-                QCOMPARE(fresh.measTime(i), line.measTime(i));
+                QCOMPARE(fresh.line()->measTime(i), line.line()->measTime(i));
             }
         }
     }
-    QVERIFY(fresh.loadBlockDefFile());
-    QVERIFY(fresh.blockFileError().isEmpty());
+    QVERIFY(fresh.line()->loadBlockDefFile());
+    QVERIFY(fresh.line()->blockFileError().isEmpty());
 }
 
 void tst_ScheduleEdit::blockFileReadShape()
@@ -789,9 +789,9 @@ void tst_ScheduleEdit::blockFileReadShape()
     const QString path = m_dir.filePath(u"read-shape.prm"_s);
     QVERIFY(writeFile(path, "SN 2\nSB R-300 40 1\nSB R-40 300 2\nSB R+50 0 0\n"));
     ScheduleEdit line;
-    QVERIFY(line.loadBlockFile(path));
-    QCOMPARE(line.stepCount(), 2);
-    QCOMPARE(line.stepTimes(), u"1, 2, 0"_s);
+    QVERIFY(line.line()->loadBlockFile(path));
+    QCOMPARE(line.line()->stepCount(), 2);
+    QCOMPARE(line.line()->stepTimes(), u"1, 2, 0"_s);
     const OneBlocks *set = line.stepBlocks();
     QCOMPARE(set->row(0)->startEv(), 8679.0);
     QCOMPARE(set->row(1)->startEv(), 8939.0);
@@ -799,7 +799,7 @@ void tst_ScheduleEdit::blockFileReadShape()
     QCOMPARE(set->row(0)->points(), 40);
     QCOMPARE(set->row(1)->points(), 300);
     // The quick set had no lines: its count and times stay.
-    QCOMPARE(line.quickCount(), 1);
+    QCOMPARE(line.line()->quickCount(), 1);
     QCOMPARE(edit(line, "MeasTimes")->text(), u"300"_s);
     combo(line, "ScanType")->setCurrentIndex(1);
     QCOMPARE(child<QSpinBox>(&line, "Blocks")->value(), 2);
@@ -811,14 +811,14 @@ void tst_ScheduleEdit::blockFileUnitLine()
     const QString path = m_dir.filePath(u"unit.prm"_s);
     QVERIFY(writeFile(path, "U 1\nQN 1\nQB 8700 100 5\nQB 9500 0 0\n"));
     ScheduleEdit line;
-    QVERIFY(line.loadBlockFile(path));
+    QVERIFY(line.line()->loadBlockFile(path));
     QCOMPARE(combo(line, "BlockUnit")->currentText(), u"keV"_s);
     QCOMPARE(line.quickBlocks()->row(0)->startEv(), 8700.0);
     QCOMPARE(line.quickBlocks()->row(1)->startEv(), 9500.0);
     QCOMPARE(line.quickBlocks()->row(0)->deltaText(), u"0.008"_s);
     // The quick scan is shown: what runs is what the file says.
     QCOMPARE(edit(line, "MeasTimes")->text(), u"5, 0"_s);
-    QCOMPARE(line.measTime(0), 5.0);
+    QCOMPARE(line.line()->measTime(0), 5.0);
 }
 
 void tst_ScheduleEdit::blockFileWithoutCounts()
@@ -827,9 +827,9 @@ void tst_ScheduleEdit::blockFileWithoutCounts()
     QVERIFY(writeFile(path, "# no counts\n\nSB R-300 40 1\nSB R-40 300 2\nSB R+50 30 3\n"
                             "SB R+500 10 4\nSB R+600 0 0\n"));
     ScheduleEdit line;
-    QVERIFY(line.loadBlockFile(path));
-    QCOMPARE(line.quickCount(), 1);
-    QCOMPARE(line.stepCount(), 4);
+    QVERIFY(line.line()->loadBlockFile(path));
+    QCOMPARE(line.line()->quickCount(), 1);
+    QCOMPARE(line.line()->stepCount(), 4);
     QCOMPARE(line.stepBlocks()->row(4)->startEv(), 8979.0 + 600);
 }
 
@@ -839,10 +839,10 @@ void tst_ScheduleEdit::blockFileCountOutOfRange()
     QVERIFY(writeFile(path, "QN 0\nSN 250\nSB R-300 40 1\n"));
     ScheduleEdit line;
     QSignalSpy log(&line, &ScheduleEdit::log);
-    QVERIFY(line.loadBlockFile(path));
+    QVERIFY(line.line()->loadBlockFile(path));
     QCOMPARE(log.size(), 2);
-    QCOMPARE(line.quickCount(), 1);
-    QCOMPARE(line.stepCount(), 10);
+    QCOMPARE(line.line()->quickCount(), 1);
+    QCOMPARE(line.line()->stepCount(), 10);
     combo(line, "ScanType")->setCurrentIndex(1);
     QCOMPARE(child<QSpinBox>(&line, "Blocks")->value(), 10);
 }
@@ -863,8 +863,8 @@ void tst_ScheduleEdit::blockFile9809LoadsNothing()
     QCOMPARE(line.toStringList(), expected);
 
     // At run time the executor is told that no blocks came from the file.
-    QVERIFY(!line.loadBlockDefFile());
-    QVERIFY(line.blockFileError().contains(u"9809"_s));
+    QVERIFY(!line.line()->loadBlockDefFile());
+    QVERIFY(line.line()->blockFileError().contains(u"9809"_s));
     QCOMPARE(line.toStringList(), expected);
     QCOMPARE(log.size(), 2);
 }
@@ -877,12 +877,12 @@ void tst_ScheduleEdit::blockFileFailures()
 
     const QString missing = m_dir.filePath(u"none/such.prm"_s);
     edit(line, "BlockDefFile")->setText(missing);
-    QVERIFY(!line.loadBlockDefFile());
-    QVERIFY(line.blockFileError().contains(missing));
+    QVERIFY(!line.line()->loadBlockDefFile());
+    QVERIFY(line.line()->blockFileError().contains(missing));
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.at(0).at(1).value<QColor>(), QColor(Qt::red));
 
-    QVERIFY(!line.saveBlockFile(missing));
+    QVERIFY(!line.line()->saveBlockFile(missing));
     QCOMPARE(log.size(), 2);
     QVERIFY(log.at(1).at(0).toString().contains(missing));
     QVERIFY(!QFileInfo::exists(missing));
@@ -894,13 +894,13 @@ void tst_ScheduleEdit::blockFileFailures()
     // An empty file is readable and holds nothing: counts and times stay.
     const QString empty = m_dir.filePath(u"empty.prm"_s);
     QVERIFY(writeFile(empty, ""));
-    QVERIFY(line.loadBlockFile(empty));
+    QVERIFY(line.line()->loadBlockFile(empty));
     expected[14] = missing;
     QCOMPARE(line.toStringList(), expected);
 
     static const char garbage[] = "\x00\xff\xfeQB\x01 R 9e999 nan\nSN -7\nSB";
     QVERIFY(writeFile(empty, QByteArray(garbage, sizeof garbage - 1)));
-    QVERIFY(line.loadBlockFile(empty));
+    QVERIFY(line.line()->loadBlockFile(empty));
 }
 
 void tst_ScheduleEdit::blockFileSaveAddsSuffix()

@@ -149,7 +149,7 @@ void tst_StdBlocks::layouts()
     QCOMPARE(t.points, points);
     QCOMPARE(t.deltas, deltas);
 
-    line.toAbs();
+    line.line()->toAbs();
     t = texts(set, nodes);
     QCOMPARE(t.nodes, absNodes);
     QCOMPARE(t.points, points);
@@ -157,7 +157,7 @@ void tst_StdBlocks::layouts()
     for (int i = 0; i < nodes; ++i)
         QCOMPARE(t.startEv.at(i), absNodes.at(i).toDouble());
 
-    line.toRel();
+    line.line()->toRel();
     QCOMPARE(texts(set, nodes).nodes, relNodes);
 }
 
@@ -228,8 +228,8 @@ void tst_StdBlocks::otherIndexChangesNothing()
     ScheduleEdit line;
     stdType(line)->setCurrentIndex(1);
     const SetTexts before = texts(line.stepBlocks(), 5);
-    line.newStdBlockTypeSelected(-1);
-    line.newStdBlockTypeSelected(7);
+    line.line()->loadStdBlocks(-1);
+    line.line()->loadStdBlocks(7);
     const SetTexts after = texts(line.stepBlocks(), 5);
     QCOMPARE(after.count, before.count);
     QCOMPARE(after.nodes, before.nodes);

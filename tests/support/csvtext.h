@@ -1,7 +1,7 @@
 #pragma once
 
 #include "schedule/csv.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +10,7 @@
 namespace testsupport {
 
 // The schedule body as Csv writes it for these lines.
-inline QString csvText(const QList<ScheduleEdit *> &lines)
+inline QString csvText(const QList<ScheduleLine *> &lines)
 {
     Csv csv;
     QString text;

@@ -1,0 +1,325 @@
+#include "schedule/blockset.h"
+
+#include "core/units.h"
+#include "elements/xraydatabase.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+Q_LOGGING_CATEGORY(lcBlocks, "tolvane.schedule.blocks")
+
+// Every derived value re-enters the chain; normal blocks settle within a few rounds, but with
+// millions of points the 6-digit delta can make the points oscillate forever.
+constexpr int maxChainDepth = 200;
+
+// Truncation toward zero that stays defined for infinite, NaN and out-of-range quotients.
+int truncatedPoints(double x)
+{
+    if (!std::isfinite(x))
+        return 0;
+    if (x >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (x <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(x);
+}
+
+double copperKEdgeEv()
+{
+    const aAtom cu = xrayDataBase.atomBySymbol(QStringLiteral("Cu"));
+    const double keV = cu.edges.isEmpty() ? cu.edgeE[0] : cu.edges.first().energy;
+    return keV * 1000;
+}
+} // namespace
+
+BlockSet::BlockSet(int maxBlocks)
+    : m_maxBlocks(qMax(0, maxBlocks))
+    , m_edgeEv(copperKEdgeEv())
+{
+    m_nodes.fill(Node(), m_maxBlocks + 1);
+}
+
+QString BlockSet::nodeText(int unit, bool relative, double startEv, double edgeEv)
+{
+    double x = energyInUnit(unit, startEv);
+    if (relative)
+        x -= energyInUnit(unit, edgeEv);
+    return (relative ? QStringLiteral("R") : QString()) + QString::number(x, 'g', 6);
+}
+
+void BlockSet::readEvText(const QString &text, double edgeEv, bool *relative, double *startEv)
+{
+    if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)) {
+        *relative = true;
+        *startEv = edgeEv + text.mid(1).toDouble();
+    } else {
+        *relative = false;
+        *startEv = text.toDouble();
+    }
+}
+
+double BlockSet::startInUnit(int i) const
+{
+    return isRow(i) ? energyInUnit(m_unit, m_nodes.at(i).startEv) : 0;
+}
+
+QString BlockSet::text(int i, Column c) const
+{
+    if (!isRow(i))
+        return QString();
+    const Node &n = m_nodes.at(i);
+    switch (c) {
+    case Column::StartPos:
+        return n.startPos;
+    case Column::Points:
+        return n.points;
+    case Column::Delta:
+        return n.delta;
+    }
+    return QString();
+}
+
+void BlockSet::setPointsAt(int i, int n)
+{
+    const QString text = formatPoints(n);
+    if (text == m_nodes.at(i).points)
+        return;
+    m_nodes[i].points = text;
+    notify(i);
+    pointsUpdated(i);
+}
+
+void BlockSet::setDeltaAt(int i, double x)
+{
+    const QString text = formatDelta(x);
+    if (text == m_nodes.at(i).delta)
+        return;
+    m_nodes[i].delta = text;
+    notify(i);
+    deltaUpdated(i);
+}
+
+void BlockSet::showNodeAt(int i)
+{
+    Node &n = m_nodes[i];
+    const QString text = nodeText(m_unit, n.relative, n.startEv, m_edgeEv);
+    if (text == n.startPos)
+        return;
+    n.startPos = text;
+    notify(i);
+}
+
+void BlockSet::setStartText(int i, const QString &text)
+{
+    if (!isRow(i))
+        return;
+    Node &n = m_nodes[i];
+    readEvText(text, m_edgeEv, &n.relative, &n.startEv);
+    showNodeAt(i);
+}
+
+void BlockSet::setUnit(int u)
+{
+    m_unit = u;
+    for (int i = 0; i < m_nodes.size(); ++i)
+        showNodeAt(i);
+    for (int i = 0; i < m_count; ++i) {
+        const int p = points(i);
+        if (p != 0)
+            setDeltaAt(i, width(i) / p);
+    }
+    notify(-1);
+}
+
+void BlockSet::setCount(int n)
+{
+    if (n < 0 || n > m_maxBlocks) {
+        qCWarning(lcBlocks) << "block count" << n << "clamped to 0 ..." << m_maxBlocks;
+        n = qBound(0, n, m_maxBlocks);
+    }
+    if (n == m_count)
+        return;
+    m_count = n;
+    notify(-1);
+}
+
+void BlockSet::setEdge(double eV)
+{
+    for (Node &n : m_nodes)
+        n.startEv = n.startEv - m_edgeEv + eV;
+    m_edgeEv = eV;
+    for (int i = 0; i < m_nodes.size(); ++i)
+        showNodeAt(i);
+}
+
+void BlockSet::setBlocks(int n, const QStringList &starts, const QList<int> &points,
+                         const QList<double> &deltas)
+{
+    const int keptUnit = m_unit;
+    setUnit(0);
+    setCount(n);
+    const int rows = rowCount();
+    for (int i = 0; i < starts.size() && i < rows; ++i)
+        setStartText(i, starts.at(i));
+    for (int i = 0; i < points.size() && i < rows; ++i) {
+        setPointsAt(i, points.at(i));
+        if (points.at(i) != 0)
+            setDeltaAt(i, width(i) / points.at(i));
+    }
+    for (int i = 0; i < deltas.size() && i < rows; ++i) {
+        setDeltaAt(i, deltas.at(i));
+        if (deltas.at(i) != 0)
+            setPointsAt(i, truncatedPoints(width(i) / deltas.at(i)));
+    }
+    setUnit(keptUnit);
+}
+
+double BlockSet::width(int i) const
+{
+    if (i < 0 || i >= m_count || i + 1 >= m_nodes.size())
+        return 0;
+    return energyInUnit(m_unit, m_nodes.at(i + 1).startEv) -
+           energyInUnit(m_unit, m_nodes.at(i).startEv);
+}
+
+void BlockSet::setRelative(bool relative)
+{
+    for (int i = 0; i < m_nodes.size(); ++i) {
+        m_nodes[i].relative = relative;
+        showNodeAt(i);
+    }
+}
+
+void BlockSet::showNodes()
+{
+    for (int i = 0; i < m_nodes.size(); ++i)
+        showNodeAt(i);
+}
+
+void BlockSet::editStartPos(int i, const QString &text)
+{
+    if (!isRow(i))
+        return;
+    Node &n = m_nodes[i];
+    n.startPos = text;
+    if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)) {
+        n.relative = true;
+        const double v = text.mid(1).toDouble();
+        if (m_unit == UnitEV || m_unit == UnitKeV)
+            n.startEv = m_edgeEv + unitToKeV(m_unit, v) * 1000;
+        else // in Å and deg the offset is a difference of the shown quantity
+            n.startEv = unitToKeV(m_unit, energyInUnit(m_unit, m_edgeEv) + v) * 1000;
+    } else {
+        n.relative = false;
+        n.startEv = unitToKeV(m_unit, text.toDouble()) * 1000;
+    }
+    notify(i);
+    startPosUpdated(i);
+}
+
+void BlockSet::editPoints(int i, const QString &text)
+{
+    if (!isRow(i))
+        return;
+    if (m_nodes.at(i).points != text) {
+        m_nodes[i].points = text;
+        notify(i);
+    }
+    pointsUpdated(i);
+}
+
+void BlockSet::editDelta(int i, const QString &text)
+{
+    if (!isRow(i))
+        return;
+    if (m_nodes.at(i).delta != text) {
+        m_nodes[i].delta = text;
+        notify(i);
+    }
+    deltaUpdated(i);
+}
+
+void BlockSet::setStartPosText(int i, const QString &text)
+{
+    if (isRow(i) && text != m_nodes.at(i).startPos)
+        editStartPos(i, text);
+}
+
+void BlockSet::setPointsText(int i, const QString &text)
+{
+    if (isRow(i) && text != m_nodes.at(i).points)
+        editPoints(i, text);
+}
+
+void BlockSet::setDeltaText(int i, const QString &text)
+{
+    if (isRow(i) && text != m_nodes.at(i).delta)
+        editDelta(i, text);
+}
+
+void BlockSet::setTypedText(int i, Column c, const QString &text)
+{
+    if (!isRow(i))
+        return;
+    Node &n = m_nodes[i];
+    QString &field = c == Column::StartPos ? n.startPos : c == Column::Points ? n.points : n.delta;
+    if (field == text)
+        return;
+    field = text;
+    notify(i);
+}
+
+void BlockSet::setPointsKeepingChain(int i, const QString &text)
+{
+    if (!isRow(i))
+        return;
+    setTypedText(i, Column::Points, text);
+    const int p = points(i);
+    const QString d = formatDelta(width(i) / p);
+    setTypedText(i, Column::Delta, d);
+}
+
+void BlockSet::startPosUpdated(int idx)
+{
+    if (m_count == 0 || idx < 0 || idx > m_count)
+        return;
+    if (idx < m_count)
+        pointsUpdated(idx);
+    if (idx > 0)
+        pointsUpdated(idx - 1);
+}
+
+void BlockSet::pointsUpdated(int idx)
+{
+    if (!isRow(idx))
+        return;
+    const int p = points(idx);
+    if (p == 0)
+        return;
+    if (m_depth >= maxChainDepth) {
+        qCWarning(lcBlocks) << "points/delta of block" << idx << "did not settle";
+        return;
+    }
+    ++m_depth;
+    setDeltaAt(idx, width(idx) / p);
+    --m_depth;
+}
+
+void BlockSet::deltaUpdated(int idx)
+{
+    if (!isRow(idx))
+        return;
+    const double d = delta(idx);
+    if (d == 0)
+        return;
+    if (m_depth >= maxChainDepth) {
+        qCWarning(lcBlocks) << "points/delta of block" << idx << "did not settle";
+        return;
+    }
+    ++m_depth;
+    setPointsAt(idx, truncatedPoints(width(idx) / d));
+    --m_depth;
+}

@@ -1,0 +1,725 @@
+#include "schedule/scheduleline.h"
+
+#include "core/csvrecords.h"
+#include "core/optiontables.h"
+#include "core/units.h"
+#include "schedule/blockfile.h"
+#include "schedule/linerules.h"
+#include "schedule/stdblocks.h"
+
+#include <QCoreApplication>
+
+Q_LOGGING_CATEGORY(lcScheduleLine, "tolvane.schedule.line")
+
+// The texts the operator reads are the editor's: their translations live in its context.
+
+namespace {
+
+double edgeEnergyOf(const aAtom &atom, int edgeNo)
+{
+    if (edgeNo < 0 || edgeNo >= atom.edges.size())
+        return -1000;
+    return atom.edges.at(edgeNo).energy * 1000;
+}
+
+// Nodes 0 .. count of a set, with the times of blocks 0 .. count-1 from a times text.
+BlockFile::SetRows rowsOf(const BlockSet &set, int count, const QString &times)
+{
+    BlockFile::SetRows rows;
+    rows.unit = set.unit();
+    count = qBound(0, count, set.maxBlocks());
+    for (int i = 0; i <= count && set.isRow(i); ++i) {
+        rows.nodesEv.append(set.startEv(i));
+        if (i < count) {
+            rows.points.append(set.points(i));
+            rows.times.append(BlockFile::timeAt(times, i));
+        }
+    }
+    return rows;
+}
+
+const ChoiceList *choiceListOf(ScheduleLine::Field f)
+{
+    using F = ScheduleLine::Field;
+    switch (f) {
+    case F::MeasDark:
+        return &darkChoices;
+    case F::Tuning:
+        return &tuneChoices;
+    case F::ScanType:
+        return &scanTypeChoices;
+    case F::MeasMode:
+        return &measModeChoices;
+    case F::BlockDefType:
+        return &blockSetupChoices;
+    case F::StdBlockType:
+        return &stdTypeChoices;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QString ScheduleLine::fieldName(Field f)
+{
+    static const char *const names[fieldCount] = {
+        "Exec",         "HolderNo",  "SampleId",   "Comment",      "RefSample",
+        "DataFile",     "TargetElm", "TargetCore", "MeasDark",     "Tuning",
+        "MonoCrystal",  "ScanType",  "MeasMode",   "BlockDefType", "StdBlockType",
+        "BlockDefFile", "MeasTimes", "Blocks",     "BlockUnit"};
+    return QString::fromLatin1(names[int(f)]);
+}
+
+bool ScheduleLine::fieldNamed(const QString &name, Field *f)
+{
+    for (int i = 0; i < fieldCount; ++i) {
+        if (fieldName(Field(i)) == name) {
+            *f = Field(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScheduleLine::isTextField(Field f)
+{
+    switch (f) {
+    case Field::HolderNo:
+    case Field::SampleId:
+    case Field::Comment:
+    case Field::RefSample:
+    case Field::DataFile:
+    case Field::TargetElm:
+    case Field::TargetCore:
+    case Field::BlockDefFile:
+    case Field::MeasTimes:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ScheduleLine::isChoiceField(Field f)
+{
+    switch (f) {
+    case Field::MeasDark:
+    case Field::Tuning:
+    case Field::MonoCrystal:
+    case Field::ScanType:
+    case Field::MeasMode:
+    case Field::BlockDefType:
+    case Field::StdBlockType:
+    case Field::BlockUnit:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ScheduleLine::ScheduleLine(QObject *parent)
+    : QObject(parent)
+    , m_quick(maxBlocks)
+    , m_step(maxBlocks)
+{
+    m_texts[int(Field::SampleId)] = QStringLiteral("S001");
+    m_texts[int(Field::Comment)] = QStringLiteral("Cu Reference");
+    m_texts[int(Field::DataFile)] = QStringLiteral("Cu-0001.dat");
+    m_texts[int(Field::TargetElm)] = QStringLiteral("Cu");
+    m_texts[int(Field::BlockDefFile)] = QStringLiteral("MyBlock.prm");
+    m_texts[int(Field::MeasTimes)] = QStringLiteral("1,1,1,1");
+
+    for (int i = 0; i < fieldCount; ++i) {
+        const Field f = Field(i);
+        if (const ChoiceList *c = choiceListOf(f))
+            m_choices[i] = c->labels;
+    }
+    QStringList crystals{QStringLiteral("-")};
+    for (const CrystalEntry &c : std::as_const(monoCrystals))
+        crystals << c.name;
+    m_choices[int(Field::MonoCrystal)] = crystals;
+    for (const UnitDef &u : unitTable)
+        m_choices[int(Field::BlockUnit)] << u.name;
+    for (int i = 0; i < fieldCount; ++i) {
+        if (isChoiceField(Field(i)))
+            m_indexes[i] = m_choices[i].isEmpty() ? -1 : 0;
+    }
+
+    // The first check runs before the block sets are set up, as the editor's combo boxes are
+    // filled: the empty edge is already the default edge when the sets take the edge energy.
+    checkValues();
+    newMonoCrystalSelected(index(Field::MonoCrystal) == 0 ? 0 : -1);
+
+    m_quick.changed = [this](int row) { emit blocksChanged(0, row); };
+    m_step.changed = [this](int row) { emit blocksChanged(1, row); };
+
+    newTargetSelected();
+    newScanTypeSelected(scanType());
+    loadStdBlocks(stdBlockType());
+    if (blockUnit() >= 0 && blockUnit() < unitCount) {
+        m_quick.setUnit(blockUnit());
+        m_step.setUnit(blockUnit());
+    }
+    requestBlocks(m_blocks);
+}
+
+ScheduleLine::~ScheduleLine() = default;
+
+// ---- values
+
+void ScheduleLine::setNumber(int n)
+{
+    if (n == m_number)
+        return;
+    m_number = n;
+    emit numberChanged();
+}
+
+void ScheduleLine::setExec(bool on)
+{
+    if (on == m_exec)
+        return;
+    m_exec = on;
+    emit fieldChanged(Field::Exec);
+}
+
+QString ScheduleLine::text(Field f) const
+{
+    return isTextField(f) ? m_texts[int(f)] : QString();
+}
+
+void ScheduleLine::setText(Field f, const QString &text)
+{
+    if (!isTextField(f) || m_texts[int(f)] == text)
+        return;
+    m_texts[int(f)] = text;
+    emit fieldChanged(f);
+}
+
+void ScheduleLine::finishEditing(Field f)
+{
+    if (!isTextField(f))
+        return;
+    checkValues();
+    if (f == Field::TargetElm || f == Field::TargetCore)
+        newTargetSelected();
+}
+
+int ScheduleLine::index(Field f) const
+{
+    return isChoiceField(f) ? m_indexes[int(f)] : -1;
+}
+
+int ScheduleLine::choiceCount(Field f) const
+{
+    return isChoiceField(f) ? int(m_choices[int(f)].size()) : 0;
+}
+
+QString ScheduleLine::choiceText(Field f, int idx) const
+{
+    return isChoiceField(f) ? m_choices[int(f)].value(idx) : QString();
+}
+
+QStringList ScheduleLine::choiceTexts(Field f) const
+{
+    return isChoiceField(f) ? m_choices[int(f)] : QStringList();
+}
+
+void ScheduleLine::setIndexSilently(Field f, int idx)
+{
+    m_indexes[int(f)] = idx;
+    emit fieldChanged(f);
+}
+
+void ScheduleLine::setIndex(Field f, int idx)
+{
+    if (!isChoiceField(f) || idx < 0 || idx >= choiceCount(f) || idx == index(f))
+        return;
+    setIndexSilently(f, idx);
+    // The check comes first, as in the editor, whose check is connected before the reactions.
+    checkValues();
+    reactToIndex(f, idx);
+}
+
+void ScheduleLine::reactToIndex(Field f, int idx)
+{
+    switch (f) {
+    case Field::MonoCrystal:
+        newMonoCrystalSelected(idx);
+        break;
+    case Field::ScanType:
+        newScanTypeSelected(idx);
+        break;
+    case Field::StdBlockType:
+        loadStdBlocks(idx);
+        break;
+    case Field::BlockUnit:
+        if (idx >= 0 && idx < unitCount) {
+            m_quick.setUnit(idx);
+            m_step.setUnit(idx);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ScheduleLine::setBlocks(int n)
+{
+    n = qBound(1, n, maxBlocks);
+    if (n == m_blocks)
+        return;
+    m_blocks = n;
+    emit fieldChanged(Field::Blocks);
+    checkValues();
+    m_quick.setCount(n);
+    m_step.setCount(n);
+}
+
+void ScheduleLine::requestBlocks(int n)
+{
+    if (n < 1 || n > maxBlocks)
+        return;
+    if (n != m_blocks) {
+        m_blocks = n;
+        emit fieldChanged(Field::Blocks);
+        checkValues();
+    }
+    m_quick.setCount(n);
+    m_step.setCount(n);
+    // The visible set follows the scan type.
+    emit fieldChanged(Field::Blocks);
+}
+
+// ---- derived values
+
+aAtom ScheduleLine::targetAtom() const
+{
+    return xrayDataBase.findAtom(targetElm());
+}
+
+int ScheduleLine::atomNumber() const
+{
+    const aAtom atom = targetAtom();
+    if (atom.number > 0)
+        return atom.number;
+    bool ok = false;
+    const int n = targetElm().toInt(&ok, 10);
+    return xrayDataBase.atomByNumber(ok ? n : 0).number;
+}
+
+int ScheduleLine::defaultEdgeNo() const
+{
+    return xrayDataBase.defaultEdge(targetAtom(), crystalMaxEnergy);
+}
+
+int ScheduleLine::edgeNo() const
+{
+    const int idx = xrayDataBase.edgeIndex(targetCore());
+    if (idx < 0)
+        return defaultEdgeNo();
+    // An edge the element lacks (energy -1) would send a negative energy to the beamline.
+    const aAtom atom = targetAtom();
+    if (atom.number > 0 && edgeEnergyOf(atom, idx) <= 0)
+        return defaultEdgeNo();
+    return idx;
+}
+
+double ScheduleLine::edgeEnergyEv() const
+{
+    return edgeEnergyOf(targetAtom(), edgeNo());
+}
+
+double ScheduleLine::measTime(int i) const
+{
+    QString t = measTimes();
+    t.replace(QLatin1Char(','), QLatin1Char(' '));
+    const QStringList parts = t.simplified().split(QLatin1Char(' '));
+    if (parts.isEmpty())
+        return 1.0;
+    return parts.at(qBound(0, i, int(parts.size()) - 1)).toDouble();
+}
+
+// ---- check
+
+bool ScheduleLine::checkValues()
+{
+    bool ok = false;
+    const int holder = holderNo().toInt(&ok, 10);
+    const bool badHolder = !ok || holder <= 0;
+    setMark(Field::HolderNo, badHolder ? Mark::Error : Mark::Normal);
+
+    const bool badSample = sampleId().simplified().isEmpty();
+    setMark(Field::SampleId, badSample ? Mark::Warning : Mark::Normal);
+
+    const aAtom atom = xrayDataBase.findAtom(xrayDataBase.findAtom(targetElm()).symbol);
+    const bool badElement = atom.number <= 0;
+    setMark(Field::TargetElm, badElement ? Mark::Error : Mark::Normal);
+
+    // An edge the element lacks counts as a bad edge; with no element there is nothing to
+    // compare with, and the element error is what the operator must fix first.
+    const int edge = xrayDataBase.edgeIndex(targetCore());
+    const bool badEdge = edge < 0 || (!badElement && edgeEnergyOf(atom, edge) <= 0);
+    setMark(Field::TargetCore, badEdge ? Mark::Warning : Mark::Normal);
+
+    const bool badFile = dataFile().simplified().isEmpty();
+    setMark(Field::DataFile, badFile ? Mark::Warning : Mark::Normal);
+
+    for (Field f :
+         {Field::Comment, Field::RefSample, Field::MeasDark, Field::Tuning, Field::MonoCrystal,
+          Field::ScanType, Field::MeasMode, Field::BlockDefType, Field::StdBlockType,
+          Field::BlockDefFile, Field::MeasTimes, Field::Blocks, Field::BlockUnit})
+        setMark(f, Mark::Normal);
+
+    if (badEdge) {
+        const int def = defaultEdgeNo();
+        const QStringList &names = xrayDataBase.edgeNames();
+        if (def >= 0 && def < names.size())
+            setText(Field::TargetCore, names.at(def));
+    }
+
+    m_errors.clear();
+    if (LineRules::holderLooksLikeComment(holderNo()))
+        m_errors << QCoreApplication::translate(
+            "ScheduleEdit", "Holder No. must not begin with \"#\": the schedule file would read "
+                            "the line as a comment.");
+    else if (badHolder)
+        m_errors << QCoreApplication::translate("ScheduleEdit", "Holder No. must be specified.");
+    if (badElement)
+        m_errors << QCoreApplication::translate("ScheduleEdit",
+                                                "Target Element must be specified.");
+    // A field of the file that its editor could not hold stays an error until it is edited.
+    if (!m_cutFields.isEmpty()) {
+        const QStringList now = toStringList();
+        for (auto it = m_cutFields.cbegin(); it != m_cutFields.cend(); ++it) {
+            if (now.value(it.key() - 1) == it.value())
+                m_errors << QCoreApplication::translate(
+                                "ScheduleEdit", "Field %1 of the schedule file is longer than %2 "
+                                                "characters and was cut.")
+                                .arg(it.key())
+                                .arg(CsvRecords::maxFieldLength);
+        }
+    }
+    m_hasErrors = !m_errors.isEmpty();
+
+    m_warnings.clear();
+    if (badSample)
+        m_warnings << QCoreApplication::translate("ScheduleEdit", "Sample ID is not specified.");
+    if (badEdge)
+        m_warnings << QCoreApplication::translate("ScheduleEdit", "Target Edge is not specified.");
+    if (badFile)
+        m_warnings << QCoreApplication::translate("ScheduleEdit",
+                                                  "Data File Nmae is not specified.");
+    m_hasWarnings = !m_warnings.isEmpty();
+
+    emit checked();
+    return !m_hasErrors && !m_hasWarnings;
+}
+
+QString ScheduleLine::errorText() const
+{
+    return m_errors.isEmpty() ? QCoreApplication::translate("ScheduleEdit", "No. Erros")
+                              : m_errors.join(QLatin1Char('\n'));
+}
+
+QString ScheduleLine::warningText() const
+{
+    return m_warnings.isEmpty() ? QCoreApplication::translate("ScheduleEdit", "No. Warnings")
+                                : m_warnings.join(QLatin1Char('\n'));
+}
+
+// ---- reactions
+
+void ScheduleLine::applyAutomaticCrystal()
+{
+    // With no crystal configured the spacing stays as it is.
+    const int idx = automaticCrystal(edgeEnergyEv());
+    if (idx >= 0 && idx < monoCrystals.size())
+        units.setD(monoCrystals.at(idx).d);
+}
+
+void ScheduleLine::showAllNodes()
+{
+    m_quick.showNodes();
+    m_step.showNodes();
+}
+
+void ScheduleLine::newTargetSelected()
+{
+    const double e = edgeEnergyEv();
+    m_quick.setEdge(e);
+    m_step.setEdge(e);
+    if (monoCrystal() == 0) {
+        applyAutomaticCrystal();
+        // Angles depend on the spacing just chosen.
+        showAllNodes();
+    }
+}
+
+void ScheduleLine::newMonoCrystalSelected(int idx)
+{
+    if (idx > 0 && idx - 1 < monoCrystals.size())
+        units.setD(monoCrystals.at(idx - 1).d);
+    else if (idx == 0)
+        applyAutomaticCrystal();
+    showAllNodes();
+}
+
+void ScheduleLine::newScanTypeSelected(int idx)
+{
+    if (idx == 0) {
+        setIndex(Field::MeasMode, 0);
+        m_measModeEnabled = false;
+        emit fieldChanged(Field::MeasMode);
+        m_stepCount = m_blocks;
+        requestBlocks(1);
+        m_stepTimes = measTimes();
+        setText(Field::MeasTimes, m_quickTimes);
+    } else if (idx == 1) {
+        m_measModeEnabled = true;
+        emit fieldChanged(Field::MeasMode);
+        m_quickCount = m_blocks;
+        requestBlocks(m_stepCount);
+        m_quickTimes = measTimes();
+        setText(Field::MeasTimes, m_stepTimes);
+    }
+}
+
+void ScheduleLine::loadStdBlocks(int idx)
+{
+    if (!StdBlocks::isType(idx))
+        return;
+    const StdLayout q = StdBlocks::quick(idx);
+    m_quick.setBlocks(q.blocks, q.nodes, {}, q.deltas);
+    const StdLayout s = StdBlocks::step(idx);
+    m_step.setBlocks(s.blocks, s.nodes, {}, s.deltas);
+}
+
+void ScheduleLine::toRel()
+{
+    m_quick.setRelative(true);
+    m_step.setRelative(true);
+}
+
+void ScheduleLine::toAbs()
+{
+    m_quick.setRelative(false);
+    m_step.setRelative(false);
+}
+
+// ---- schedule-file record
+
+QStringList ScheduleLine::toStringList() const
+{
+    QStringList f;
+    f << holderNo() << sampleId() << comment() << refSample() << dataFile();
+    f << targetAtom().symbol;
+    f << xrayDataBase.edgeNames().value(edgeNo());
+    f << currentText(Field::MeasDark) << currentText(Field::Tuning)
+      << currentText(Field::MonoCrystal) << currentText(Field::ScanType)
+      << currentText(Field::MeasMode) << currentText(Field::BlockDefType)
+      << currentText(Field::StdBlockType);
+    f << blockDefFile() << measTimes();
+    const int n = m_blocks;
+    f << QString::number(n) << currentText(Field::BlockUnit);
+    const BlockSet &set = currentBlocks();
+    for (int i = 0; i < n; ++i)
+        f << set.startPosText(i) << set.pointsText(i) << set.deltaText(i);
+    // The end node of the last block, so that a record restores the whole scan.
+    if (set.isRow(n))
+        f << set.startPosText(n);
+    return f;
+}
+
+bool ScheduleLine::fromStringList(const QStringList &fields)
+{
+    const auto has = [&fields](int pos) { return pos <= fields.size(); }; // 1-based
+    const auto at = [&fields](int pos) { return fields.at(pos - 1); };
+    // Points and counts written as integral decimals ("60.0", as pandas writes an integer
+    // column with gaps) are those integers.
+    const auto integral = [&](int pos) {
+        int n = 0;
+        const QString text = at(pos);
+        return CsvRecords::readIntegral(text, &n) ? QString::number(n) : text;
+    };
+
+    const Field texts[] = {Field::HolderNo, Field::SampleId, Field::Comment, Field::RefSample,
+                           Field::DataFile};
+    for (int p = 1; p <= 5; ++p) {
+        if (has(p))
+            setText(texts[p - 1], at(p));
+    }
+    if (has(6))
+        setText(Field::TargetElm, xrayDataBase.findAtom(at(6)).symbol);
+    if (has(7))
+        setText(Field::TargetCore, at(7));
+    newTargetSelected();
+
+    const struct
+    {
+        int pos;
+        Field field;
+    } combos[] = {{8, Field::MeasDark},     {9, Field::Tuning},    {10, Field::MonoCrystal},
+                  {11, Field::ScanType},    {12, Field::MeasMode}, {13, Field::BlockDefType},
+                  {14, Field::StdBlockType}};
+    for (const auto &c : combos) {
+        if (!has(c.pos))
+            continue;
+        const ChoiceList *choices = choiceListOf(c.field);
+        const int idx = choices ? choices->indexOf(at(c.pos)) : crystalComboIndex(at(c.pos));
+        setIndex(c.field, idx);
+    }
+
+    if (has(15))
+        setText(Field::BlockDefFile, at(15));
+    if (has(16))
+        setText(Field::MeasTimes, at(16));
+    if (has(17)) {
+        const int n = integral(17).toInt(nullptr, 10);
+        if (n < 1 || n > maxBlocks) {
+            emit log(QCoreApplication::translate(
+                         "ScheduleEdit",
+                         "Schedule line %1: block count \"%2\" is outside 1 to %3; %4 blocks kept.")
+                         .arg(m_number > 0 ? QString::number(m_number) : QString(), at(17))
+                         .arg(maxBlocks)
+                         .arg(m_blocks),
+                     Severity::Error);
+        }
+        requestBlocks(n);
+    }
+    if (has(18))
+        setIndex(Field::BlockUnit, m_choices[int(Field::BlockUnit)].indexOf(at(18)));
+
+    BlockSet &set = currentBlocks();
+    const int n = m_blocks;
+    for (int i = 0; i < n; ++i) {
+        if (has(19 + 3 * i))
+            set.setStartPosText(i, at(19 + 3 * i));
+    }
+    if (has(19 + 3 * n))
+        set.setStartPosText(n, at(19 + 3 * n));
+    // Every block gets its written points and the delta follows from points and width; only a
+    // block written with 0 points takes its points from the written delta. The points are set
+    // without the points/delta chain: positions re-read from six digits in A or deg give
+    // slightly other widths, and the chain would then truncate the points a little lower.
+    for (int i = 0; i < n; ++i) {
+        const QString points = has(20 + 3 * i) ? integral(20 + 3 * i) : QString();
+        if (points.toInt(nullptr, 10) != 0) {
+            set.setPointsKeepingChain(i, points);
+        } else {
+            if (has(20 + 3 * i))
+                set.setPointsText(i, points);
+            if (has(21 + 3 * i))
+                set.setDeltaText(i, at(21 + 3 * i));
+        }
+    }
+
+    if (blockDefType() == 0)
+        loadStdBlocks(stdBlockType());
+
+    m_cutFields.clear();
+    const QStringList now = toStringList();
+    for (int p = 1; p <= fields.size() && p <= now.size(); ++p) {
+        if (at(p).size() > CsvRecords::maxFieldLength)
+            m_cutFields.insert(p, now.at(p - 1));
+    }
+    return checkValues();
+}
+
+void ScheduleLine::copyFrom(const ScheduleLine &other)
+{
+    fromStringList(other.toStringList());
+}
+
+// ---- block-definition files
+
+bool ScheduleLine::blockFileFailed(const QString &reason)
+{
+    m_blockFileError = reason;
+    emit log(reason, Severity::Error);
+    return false;
+}
+
+bool ScheduleLine::loadBlockDefFile()
+{
+    return loadBlockFile(blockDefFile());
+}
+
+bool ScheduleLine::loadBlockFile(const QString &fname)
+{
+    QString reason;
+    switch (BlockFile::check9809(fname, &reason)) {
+    case BlockFile::Kind9809::Unreadable:
+        return blockFileFailed(reason);
+    case BlockFile::Kind9809::Yes:
+        // 9809 data files are recognised, but no blocks are taken from them.
+        return blockFileFailed(
+            QCoreApplication::translate("ScheduleEdit",
+                                        "%1 is a 9809 data file; no blocks are read from it.")
+                .arg(fname));
+    case BlockFile::Kind9809::No:
+        break;
+    }
+    return readBlockFromNormal(fname);
+}
+
+bool ScheduleLine::saveBlockFile(const QString &fname)
+{
+    const bool quickShown = scanType() == 0;
+    const bool stepShown = scanType() == 1;
+    BlockFile::Content c;
+    c.shownBlocks = m_blocks;
+    c.unit = blockUnit();
+    c.shown = rowsOf(currentBlocks(), c.shownBlocks, measTimes());
+    // For the scan type shown, the kept count and times are stale until the next switch; the
+    // Blocks and MeasTimes fields hold what the operator sees, so those are written. The set
+    // not shown is written with the count it will show when its scan type is chosen.
+    c.quickCount = quickShown ? m_blocks : m_quickCount;
+    c.quick = rowsOf(m_quick, c.quickCount, quickShown ? measTimes() : m_quickTimes);
+    c.stepCount = stepShown ? m_blocks : m_stepCount;
+    c.step = rowsOf(m_step, c.stepCount, stepShown ? measTimes() : m_stepTimes);
+
+    const BlockFile::WriteResult r = BlockFile::write(fname, c);
+    if (!r.ok)
+        return blockFileFailed(r.error);
+    m_blockFileError.clear();
+    return true;
+}
+
+bool ScheduleLine::readBlockFromNormal(const QString &fname)
+{
+    const BlockFile::ReadResult r = BlockFile::read(fname, maxBlocks);
+    if (!r.ok)
+        return blockFileFailed(r.error);
+    for (const QString &m : r.messages)
+        emit log(m, Severity::Notice);
+
+    if (r.hasUnit && r.unit >= 0 && r.unit < choiceCount(Field::BlockUnit))
+        setIndex(Field::BlockUnit, r.unit);
+
+    const int shown = scanType();
+    const auto apply = [this, shown](BlockSet &set, const BlockFile::SetData &d, int type,
+                                     int &keptCount, QString &keptTimes) {
+        // The count "held before" of the type shown is the Blocks field, not the stale kept one.
+        int count = type == shown ? m_blocks : keptCount;
+        if (d.hasCount)
+            count = d.count;
+        count = qBound(1, count, maxBlocks);
+        keptCount = count;
+        set.setBlocks(count, d.starts, d.points, {});
+        // A file without node lines for this set must not wipe its times.
+        if (!d.times.isEmpty())
+            keptTimes = d.times.join(QStringLiteral(", "));
+    };
+    apply(m_quick, r.quick, 0, m_quickCount, m_quickTimes);
+    apply(m_step, r.step, 1, m_stepCount, m_stepTimes);
+
+    // What runs is what the file says: the type shown takes its new count and times now (the
+    // executor reads Blocks and MeasTimes).
+    if (shown == 0 || shown == 1) {
+        requestBlocks(shown == 0 ? m_quickCount : m_stepCount);
+        setText(Field::MeasTimes, shown == 0 ? m_quickTimes : m_stepTimes);
+    }
+    m_blockFileError.clear();
+    return true;
+}

@@ -1,0 +1,503 @@
+#include "core/configfile.h"
+#include "core/optiontables.h"
+#include "core/units.h"
+#include "elements/xraydatabase.h"
+#include "schedule/schedule.h"
+#include "schedule/scheduleline.h"
+
+#include "linefields.h"
+#include "testfiles.h"
+#include "testfixtures.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using testsupport::field;
+using testsupport::loadElementTable;
+using testsupport::setText;
+using testsupport::writeFile;
+using Field = ScheduleLine::Field;
+using Mark = ScheduleLine::Mark;
+
+// As the operator does it: new text, then leaving the field.
+void type(ScheduleLine &line, const char *name, const QString &text)
+{
+    line.setText(field(name), text);
+    line.finishEditing(field(name));
+}
+
+QList<double> nodesEv(const BlockSet &set)
+{
+    QList<double> out;
+    for (int i = 0; i <= set.count(); ++i)
+        out << set.startEv(i);
+    return out;
+}
+
+} // namespace
+
+// A schedule line without any widget: its values, the reactions that keep them consistent, its
+// check, its record and its block files; and the schedule of lines with its cut buffer.
+class tst_ScheduleLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { units.setD(3.1356); }
+
+    void newLine();
+    void checkValues_data();
+    void checkValues();
+    void editedEdgeIsCheckedBeforeTheBlocksFollow();
+    void scanTypeSwitchKeepsValues();
+    void measTime_data();
+    void measTime();
+    void requestedBlocks_data();
+    void requestedBlocks();
+    void choicesOutsideTheListAreIgnored();
+    void changesAreSignalled();
+    void record_data();
+    void record();
+    void recordBadCountIsLogged();
+    void blockFileRoundTrip();
+    void blockFileFailures();
+
+    void scheduleListOperations();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_ScheduleLine::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(loadElementTable());
+    config.clear();
+    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    buildOptionTables(config);
+}
+
+void tst_ScheduleLine::newLine()
+{
+    ScheduleLine line;
+    QVERIFY(line.isExec());
+    // The first check gave the empty edge the default one.
+    QCOMPARE(line.targetCore(), u"K"_s);
+    QCOMPARE(line.errorMessages(), QStringList{u"Holder No. must be specified."_s});
+    QVERIFY(line.warningMessages().isEmpty());
+    QCOMPARE(line.mark(Field::HolderNo), Mark::Error);
+    QCOMPARE(line.mark(Field::TargetCore), Mark::Normal);
+    // Quick scan: one block, the quick times, transmission forced.
+    QCOMPARE(line.scanType(), 0);
+    QCOMPARE(line.blocks(), 1);
+    QCOMPARE(line.measTimes(), u"300"_s);
+    QCOMPARE(line.measMode(), 0);
+    QVERIFY(!line.isMeasModeEnabled());
+    QCOMPARE(line.stepTimes(), u"1,1,1,1"_s);
+    QCOMPARE(line.stepCount(), 4);
+    QCOMPARE(&line.currentBlocks(), &line.quickBlocks());
+    QCOMPARE(line.quickBlocks().edgeEv(), 8979.0);
+    QCOMPARE(line.choiceText(Field::MonoCrystal, 0), u"-"_s);
+    QCOMPARE(line.choiceText(Field::BlockUnit, 3), u"deg"_s);
+    QCOMPARE(line.currentText(Field::BlockDefType), u"standard"_s);
+    QCOMPARE(line.toStringList(), (QStringList{QString(),     u"S001"_s,        u"Cu Reference"_s,
+                                               QString(),     u"Cu-0001.dat"_s, u"Cu"_s,
+                                               u"K"_s,        u"-"_s,           u"-"_s,
+                                               u"-"_s,        u"Quick"_s,       u"Trans"_s,
+                                               u"standard"_s, u"XAFS"_s,        u"MyBlock.prm"_s,
+                                               u"300"_s,      u"1"_s,           u"eV"_s,
+                                               u"R-300"_s,    u"4665"_s,        u"0.300107"_s,
+                                               u"R1100"_s}));
+    QCOMPARE(ScheduleLine::fieldName(Field::BlockDefFile), u"BlockDefFile"_s);
+}
+
+void tst_ScheduleLine::checkValues_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("edge");
+    QTest::addColumn<QString>("dataFile");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("edgeAfter");
+
+    const QString holderMsg = u"Holder No. must be specified."_s;
+    const QString elementMsg = u"Target Element must be specified."_s;
+    const QString sampleMsg = u"Sample ID is not specified."_s;
+    const QString edgeMsg = u"Target Edge is not specified."_s;
+    const QString fileMsg = u"Data File Nmae is not specified."_s;
+    const QStringList none;
+
+    QTest::newRow("all fine") << u"12"_s << u"S001"_s << u"Cu"_s << u"K"_s << u"a.dat"_s << none
+                              << none << u"K"_s;
+    QTest::newRow("holder 0") << u"0"_s << u"S001"_s << u"Cu"_s << u"K"_s << u"a.dat"_s
+                              << QStringList{holderMsg} << none << u"K"_s;
+    QTest::newRow("holder not a number") << u"abc"_s << u"S001"_s << u"Cu"_s << u"K"_s << u"a.dat"_s
+                                         << QStringList{holderMsg} << none << u"K"_s;
+    QTest::newRow("element by number")
+        << u"1"_s << u"S001"_s << u"29"_s << u"K"_s << u"a.dat"_s << none << none << u"K"_s;
+    QTest::newRow("element lower case") << u"1"_s << u"S001"_s << u"cu"_s << u"K"_s << u"a.dat"_s
+                                        << QStringList{elementMsg} << none << u"K"_s;
+    QTest::newRow("edge L3 stays")
+        << u"1"_s << u"S001"_s << u"Cu"_s << u"L3"_s << u"a.dat"_s << none << none << u"L3"_s;
+    QTest::newRow("edge lower case replaced")
+        << u"1"_s << u"S001"_s << u"Cu"_s << u"l3"_s << u"a.dat"_s << none << QStringList{edgeMsg}
+        << u"K"_s;
+    QTest::newRow("edge the element lacks replaced")
+        << u"1"_s << u"S001"_s << u"He"_s << u"L3"_s << u"a.dat"_s << none << QStringList{edgeMsg}
+        << u"K"_s;
+    QTest::newRow("blank sample and file") << u"1"_s << u"  "_s << u"Cu"_s << u"K"_s << QString()
+                                           << none << QStringList{sampleMsg, fileMsg} << u"K"_s;
+    QTest::newRow("everything wrong, messages in order")
+        << QString() << QString() << u"Xx"_s << u"M1"_s << u" "_s
+        << QStringList{holderMsg, elementMsg} << QStringList{sampleMsg, edgeMsg, fileMsg} << u"K"_s;
+}
+
+void tst_ScheduleLine::checkValues()
+{
+    QFETCH(QString, holder);
+    QFETCH(QString, sample);
+    QFETCH(QString, element);
+    QFETCH(QString, edge);
+    QFETCH(QString, dataFile);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, warnings);
+    QFETCH(QString, edgeAfter);
+
+    ScheduleLine line;
+    setText(&line, "HolderNo", holder);
+    setText(&line, "SampleId", sample);
+    setText(&line, "TargetElm", element);
+    setText(&line, "DataFile", dataFile);
+    setText(&line, "TargetCore", edge);
+    QSignalSpy checked(&line, &ScheduleLine::checked);
+
+    QCOMPARE(line.checkValues(), errors.isEmpty() && warnings.isEmpty());
+    QCOMPARE(checked.size(), 1);
+    QCOMPARE(line.errorMessages(), errors);
+    QCOMPARE(line.warningMessages(), warnings);
+    QCOMPARE(line.hasErrors(), !errors.isEmpty());
+    QCOMPARE(line.hasWarnings(), !warnings.isEmpty());
+    QCOMPARE(line.targetCore(), edgeAfter);
+    QCOMPARE(line.errorText(), errors.isEmpty() ? u"No. Erros"_s : errors.join(u'\n'));
+    QCOMPARE(line.warningText(), warnings.isEmpty() ? u"No. Warnings"_s : warnings.join(u'\n'));
+
+    const auto expect = [](const QStringList &list, const QString &msg, Mark bad) {
+        return list.contains(msg) ? bad : Mark::Normal;
+    };
+    QCOMPARE(line.mark(Field::HolderNo),
+             expect(errors, u"Holder No. must be specified."_s, Mark::Error));
+    QCOMPARE(line.mark(Field::TargetElm),
+             expect(errors, u"Target Element must be specified."_s, Mark::Error));
+    QCOMPARE(line.mark(Field::SampleId),
+             expect(warnings, u"Sample ID is not specified."_s, Mark::Warning));
+    QCOMPARE(line.mark(Field::TargetCore),
+             expect(warnings, u"Target Edge is not specified."_s, Mark::Warning));
+    QCOMPARE(line.mark(Field::DataFile),
+             expect(warnings, u"Data File Nmae is not specified."_s, Mark::Warning));
+    QCOMPARE(line.mark(Field::Comment), Mark::Normal);
+    QCOMPARE(line.mark(Field::Blocks), Mark::Normal);
+}
+
+void tst_ScheduleLine::editedEdgeIsCheckedBeforeTheBlocksFollow()
+{
+    // He has no L3 edge: the check puts the default edge in before the block sets take the
+    // edge energy, so they never follow a lacking edge (-1 keV).
+    ScheduleLine line;
+    type(line, "TargetElm", u"He"_s);
+    type(line, "TargetCore", u"L3"_s);
+    QCOMPARE(line.targetCore(), u"K"_s);
+    QVERIFY(line.quickBlocks().edgeEv() > 0);
+    QCOMPARE(line.quickBlocks().edgeEv(), line.edgeEnergyEv());
+    QCOMPARE(line.stepBlocks().edgeEv(), line.edgeEnergyEv());
+
+    // A crystal follows the edge while the choice is automatic.
+    type(line, "TargetElm", u"Ag"_s);
+    QCOMPARE(units.d, 1.6375);
+    line.setIndex(Field::MonoCrystal, 1);
+    QCOMPARE(units.d, 3.1356);
+}
+
+void tst_ScheduleLine::scanTypeSwitchKeepsValues()
+{
+    ScheduleLine line;
+    type(line, "MeasTimes", u"120"_s);
+    line.setIndex(Field::ScanType, 1);
+    QCOMPARE(line.measTimes(), u"1,1,1,1"_s);
+    QCOMPARE(line.blocks(), 4);
+    QVERIFY(line.isMeasModeEnabled());
+    QCOMPARE(&line.currentBlocks(), &line.stepBlocks());
+
+    line.setIndex(Field::MeasMode, 1);
+    line.setBlocks(6);
+    type(line, "MeasTimes", u"2, 3"_s);
+    line.setIndex(Field::ScanType, 0);
+    QCOMPARE(line.measTimes(), u"120"_s);
+    QCOMPARE(line.blocks(), 1);
+    QCOMPARE(line.measMode(), 0);
+    QVERIFY(!line.isMeasModeEnabled());
+
+    line.setBlocks(3); // the quick count is not kept: quick always starts with one block
+    line.setIndex(Field::ScanType, 1);
+    QCOMPARE(line.measTimes(), u"2, 3"_s);
+    QCOMPARE(line.blocks(), 6);
+    QCOMPARE(line.stepBlocks().count(), 6);
+}
+
+void tst_ScheduleLine::measTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<double>("seconds");
+
+    QTest::newRow("list, inside") << u"1, 1, 5, 10"_s << 2 << 5.0;
+    QTest::newRow("list, last repeats") << u"1, 1, 5, 10"_s << 7 << 10.0;
+    QTest::newRow("blanks only as separators") << u"2 4"_s << 1 << 4.0;
+    QTest::newRow("empty text is zero") << QString() << 3 << 0.0;
+    QTest::newRow("not a number is zero") << u"x, 2"_s << 0 << 0.0;
+    QTest::newRow("negative block index") << u"7, 8"_s << -1 << 7.0;
+}
+
+void tst_ScheduleLine::measTime()
+{
+    QFETCH(QString, text);
+    QFETCH(int, block);
+    QFETCH(double, seconds);
+    ScheduleLine line;
+    setText(&line, "MeasTimes", text);
+    QCOMPARE(line.measTime(block), seconds);
+}
+
+void tst_ScheduleLine::requestedBlocks_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::addColumn<int>("blocks");
+
+    QTest::newRow("ten") << 10 << 10;
+    QTest::newRow("eleven ignored") << 11 << 4;
+    QTest::newRow("zero ignored") << 0 << 4;
+    QTest::newRow("negative ignored") << -1 << 4;
+}
+
+void tst_ScheduleLine::requestedBlocks()
+{
+    QFETCH(int, request);
+    QFETCH(int, blocks);
+    ScheduleLine line;
+    line.setIndex(Field::ScanType, 1);
+    line.requestBlocks(request);
+    QCOMPARE(line.blocks(), blocks);
+    QCOMPARE(line.stepBlocks().count(), blocks);
+    QCOMPARE(line.quickBlocks().count(), blocks);
+}
+
+void tst_ScheduleLine::choicesOutsideTheListAreIgnored()
+{
+    ScheduleLine line;
+    QSignalSpy changed(&line, &ScheduleLine::fieldChanged);
+    line.setIndex(Field::ScanType, 2);
+    line.setIndex(Field::BlockUnit, 4);
+    line.setIndex(Field::StdBlockType, -1);
+    line.setIndex(Field::HolderNo, 0);     // not a choice
+    line.setText(Field::ScanType, u"x"_s); // not a text
+    QVERIFY(changed.isEmpty());
+    QCOMPARE(line.scanType(), 0);
+    QCOMPARE(line.choiceCount(Field::ScanType), 2);
+    QCOMPARE(line.choiceCount(Field::HolderNo), 0);
+}
+
+void tst_ScheduleLine::changesAreSignalled()
+{
+    ScheduleLine line;
+    QSignalSpy fields(&line, &ScheduleLine::fieldChanged);
+    QSignalSpy blocks(&line, &ScheduleLine::blocksChanged);
+    setText(&line, "HolderNo", u"4"_s);
+    QCOMPARE(fields.size(), 1);
+    QCOMPARE(fields.first().first().value<Field>(), Field::HolderNo);
+    QVERIFY(blocks.isEmpty());
+    setText(&line, "HolderNo", u"4"_s); // the same value is no change
+    QCOMPARE(fields.size(), 1);
+
+    fields.clear();
+    line.setIndex(Field::BlockUnit, 1);
+    QCOMPARE(fields.first().first().value<Field>(), Field::BlockUnit);
+    QVERIFY(!blocks.isEmpty());
+    QCOMPARE(blocks.first().first().toInt(), 0); // the quick set, shown
+    QCOMPARE(line.quickBlocks().startPosText(0), u"R-0.3"_s);
+
+    fields.clear();
+    line.setExec(false);
+    QCOMPARE(fields.size(), 1);
+    QVERIFY(!line.isExec());
+}
+
+void tst_ScheduleLine::record_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("five fields keep the other defaults")
+        << QStringList{u"5"_s, u"A1"_s}
+        << QStringList{u"5"_s,        u"A1"_s,          u"Cu Reference"_s,
+                       QString(),     u"Cu-0001.dat"_s, u"Cu"_s,
+                       u"K"_s,        u"-"_s,           u"-"_s,
+                       u"-"_s,        u"Quick"_s,       u"Trans"_s,
+                       u"standard"_s, u"XAFS"_s,        u"MyBlock.prm"_s,
+                       u"300"_s,      u"1"_s,           u"eV"_s,
+                       u"R-300"_s,    u"4665"_s,        u"0.300107"_s,
+                       u"R1100"_s};
+    QTest::newRow("number and aliases, step with user blocks in keV")
+        << QStringList{u"2"_s,    u"s"_s,      u"c"_s,    u"r"_s,     u"f.dat"_s,
+                       u"29"_s,   u"K"_s,      u"YES"_s,  u"N"_s,     u"si311"_s,
+                       u"S"_s,    u"F"_s,      u"user"_s, u"XANES"_s, u"b.prm"_s,
+                       u"1, 2"_s, u"2"_s,      u"keV"_s,  u"8.679"_s, u"40"_s,
+                       u"0"_s,    u"R-0.04"_s, u"300"_s,  u"0"_s,     u"R0.05"_s}
+        << QStringList{u"2"_s,      u"s"_s,      u"c"_s,    u"r"_s,      u"f.dat"_s,
+                       u"Cu"_s,     u"K"_s,      u"Y"_s,    u"N"_s,      u"Si311"_s,
+                       u"Step"_s,   u"Fluo"_s,   u"user"_s, u"XANES"_s,  u"b.prm"_s,
+                       u"1, 2"_s,   u"2"_s,      u"keV"_s,  u"8.679"_s,  u"40"_s,
+                       u"0.0065"_s, u"R-0.04"_s, u"300"_s,  u"0.0003"_s, u"R0.05"_s};
+    QTest::newRow("standard layout replaces the written nodes")
+        << QStringList{u"3"_s,     u"s"_s, u"c"_s, u"r"_s,    u"f.dat"_s, u"Cu"_s,       u"K"_s,
+                       u"-"_s,     u"-"_s, u"-"_s, u"Step"_s, u"Trans"_s, u"standard"_s, u"XANES"_s,
+                       u"b.prm"_s, u"1"_s, u"3"_s, u"eV"_s,   u"8000"_s,  u"7"_s,        u"0"_s}
+        << QStringList{u"3"_s,        u"s"_s,     u"c"_s,     u"r"_s,    u"f.dat"_s, u"Cu"_s,
+                       u"K"_s,        u"-"_s,     u"-"_s,     u"-"_s,    u"Step"_s,  u"Trans"_s,
+                       u"standard"_s, u"XANES"_s, u"b.prm"_s, u"1"_s,    u"3"_s,     u"eV"_s,
+                       u"R-300"_s,    u"40"_s,    u"6.5"_s,   u"R-40"_s, u"300"_s,   u"0.3"_s,
+                       u"R50"_s,      u"45"_s,    u"10"_s,    u"R500"_s};
+}
+
+void tst_ScheduleLine::record()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, expected);
+    ScheduleLine line;
+    line.fromStringList(fields);
+    QCOMPARE(line.toStringList(), expected);
+    // And back again, unchanged.
+    ScheduleLine copy;
+    copy.copyFrom(line);
+    QCOMPARE(copy.toStringList(), expected);
+    QCOMPARE(nodesEv(copy.currentBlocks()), nodesEv(line.currentBlocks()));
+}
+
+void tst_ScheduleLine::recordBadCountIsLogged()
+{
+    ScheduleLine line;
+    line.setNumber(7); // the message names the line by its place in the schedule
+    QSignalSpy log(&line, &ScheduleLine::log);
+    line.fromStringList({u"9"_s, u"s"_s, u"c"_s, u"r"_s, u"f"_s, u"Cu"_s, u"K"_s, u"-"_s, u"-"_s,
+                         u"-"_s, u"Step"_s, u"Trans"_s, u"user"_s, u"XAFS"_s, u"b"_s, u"1"_s,
+                         u"11"_s, u"eV"_s});
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().at(0).toString(),
+             u"Schedule line 7: block count \"11\" is outside 1 to 10; 4 blocks kept."_s);
+    QCOMPARE(log.first().at(1).value<Severity>(), Severity::Error);
+    QCOMPARE(line.blocks(), 4);
+}
+
+void tst_ScheduleLine::blockFileRoundTrip()
+{
+    ScheduleLine line;
+    line.setIndex(Field::ScanType, 1);
+    line.setIndex(Field::BlockDefType, 2);
+    line.setBlocks(3);
+    BlockSet &set = line.stepBlocks();
+    const QList<double> at{8600, 8900, 9000, 9300};
+    for (int i = 0; i < at.size(); ++i)
+        set.setStartPosText(i, QString::number(at.at(i)));
+    for (int i = 0; i < 3; ++i)
+        set.setPointsText(i, QString::number(30 * (i + 1)));
+    type(line, "MeasTimes", u"2, 3, 5"_s);
+    line.setIndex(Field::BlockUnit, 1);
+
+    const QString path = m_dir.filePath(u"line.prm"_s);
+    QVERIFY(line.saveBlockFile(path));
+
+    ScheduleLine fresh;
+    setText(&fresh, "BlockDefFile", path);
+    QVERIFY(fresh.loadBlockDefFile());
+    QVERIFY(fresh.blockFileError().isEmpty());
+    QCOMPARE(fresh.blockUnit(), 1);
+    QCOMPARE(fresh.stepCount(), 3);
+    QCOMPARE(fresh.stepTimes(), u"2, 3, 5, 0"_s); // the end node's time too, as read
+    fresh.setIndex(Field::ScanType, 1);
+    QCOMPARE(fresh.blocks(), 3);
+    for (int i = 0; i <= 3; ++i)
+        QVERIFY(qAbs(fresh.stepBlocks().startEv(i) - at.at(i)) < 1e-6);
+    // The points as the line held them in keV (the chain re-settles them at the unit change).
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(fresh.stepBlocks().points(i), line.stepBlocks().points(i));
+}
+
+void tst_ScheduleLine::blockFileFailures()
+{
+    ScheduleLine line;
+    QSignalSpy log(&line, &ScheduleLine::log);
+    QVERIFY(!line.loadBlockFile(m_dir.filePath(u"missing.prm"_s)));
+    QVERIFY(!line.blockFileError().isEmpty());
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().at(1).value<Severity>(), Severity::Error);
+
+    const QString data = m_dir.filePath(u"scan.dat"_s);
+    QVERIFY(writeFile(data, "  9809     KEK-PF BL-9C\n"));
+    QVERIFY(!line.loadBlockFile(data));
+    QCOMPARE(line.blockFileError(),
+             u"%1 is a 9809 data file; no blocks are read from it."_s.arg(data));
+    QCOMPARE(line.toStringList(), ScheduleLine().toStringList()); // nothing was taken from it
+}
+
+void tst_ScheduleLine::scheduleListOperations()
+{
+    Schedule schedule;
+    QSignalSpy changed(&schedule, &Schedule::changed);
+    QSignalSpy edited(&schedule, &Schedule::lineEdited);
+    const auto holders = [&schedule](const QList<ScheduleLine *> &lines) {
+        QStringList out;
+        for (const ScheduleLine *l : lines)
+            out << l->holderNo();
+        return out;
+    };
+    for (int i = 1; i <= 3; ++i)
+        setText(schedule.insertNew(schedule.size()), "HolderNo", QString::number(i));
+    QCOMPARE(holders(schedule.lines()), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    QCOMPARE(edited.size(), 3);
+
+    setText(schedule.insertNew(0), "HolderNo", u"0"_s);
+    schedule.move(0, 3);
+    QCOMPARE(holders(schedule.lines()), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"0"_s}));
+
+    schedule.copyToCutBuffer(1); // a copy, the line stays
+    schedule.cut(0);
+    QCOMPARE(holders(schedule.lines()), (QStringList{u"2"_s, u"3"_s, u"0"_s}));
+    QCOMPARE(holders(schedule.cutBuffer()), (QStringList{u"2"_s, u"1"_s}));
+    QVERIFY(schedule.cutBuffer().first() != schedule.at(0));
+
+    QVERIFY(schedule.bringBack(1)); // the last one cut comes back first
+    QCOMPARE(holders(schedule.lines()), (QStringList{u"2"_s, u"1"_s, u"3"_s, u"0"_s}));
+    schedule.cutAll();
+    QVERIFY(schedule.lines().isEmpty());
+    QVERIFY(schedule.bringBack(0));
+    QCOMPARE(holders(schedule.lines()), (QStringList{u"2"_s})); // the first line, cut last
+    schedule.cut(7);                                            // no such line
+    schedule.move(0, 5);
+    QCOMPARE(schedule.size(), 1);
+    QVERIFY(changed.size() >= 8);
+
+    // Lines in either list are the schedule's; they tell it of their edits.
+    edited.clear();
+    setText(schedule.cutBuffer().first(), "SampleId", u"x"_s);
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(edited.first().first().value<ScheduleLine *>(), schedule.cutBuffer().first());
+}
+
+QTEST_GUILESS_MAIN(tst_ScheduleLine)
+#include "tst_scheduleline.moc"
