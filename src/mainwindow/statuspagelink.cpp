@@ -9,14 +9,14 @@
 #include "mainwindow/runassistant.h"
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 #include "statuspage/statusserver.h"
 
 #include <QFile>
 
 namespace {
 
-// Positions in ScheduleEdit::toStringList().
+// Positions in ScheduleLine::toStringList().
 enum Field { HolderField = 0, SampleField = 1, ElementField = 5, EdgeField = 6, ScanField = 10 };
 
 // The most journal text the API sends: a night's run is a few hundred rows.
@@ -134,12 +134,12 @@ void StatusPageLink::startServer()
 
 void StatusPageLink::refresh()
 {
-    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    const QList<ScheduleLine *> &lines = m_body->schedule();
     const QList<double> seconds = RunEstimate::lineSeconds(lines, m_overheads, 0);
     QList<StatusSnapshot::Line> out;
     out.reserve(lines.size());
     for (int i = 0; i < lines.size(); ++i) {
-        const ScheduleEdit *line = lines.at(i);
+        const ScheduleLine *line = lines.at(i);
         const QStringList f = line->toStringList();
         StatusSnapshot::Line l;
         l.number = i + 1;
@@ -189,7 +189,7 @@ void StatusPageLink::updateRunState()
 
 void StatusPageLink::noticedExecuting(int idx)
 {
-    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    const QList<ScheduleLine *> &lines = m_body->schedule();
     if (!m_running) {
         // A run (or a resume) starts here: this line and the ones after it run again, the
         // ones before keep what they reached.
@@ -206,7 +206,7 @@ void StatusPageLink::noticedExecuting(int idx)
     // The line before ended well unless it was marked otherwise.
     if (m_runningLine && m_lineStates.value(m_runningLine) == QLatin1String("running"))
         m_lineStates.insert(m_runningLine, QStringLiteral("done"));
-    const ScheduleEdit *line = idx >= 0 && idx < lines.size() ? lines.at(idx) : nullptr;
+    const ScheduleLine *line = idx >= 0 && idx < lines.size() ? lines.at(idx) : nullptr;
     m_runningLine = line;
     m_colouredLine = line;
     m_colour = QStringLiteral("running");
@@ -254,7 +254,7 @@ void StatusPageLink::noticedExecFinished(bool ok)
 
 void StatusPageLink::markLine(int idx, const QString &state)
 {
-    const QList<ScheduleEdit *> &lines = m_body->schedule();
+    const QList<ScheduleLine *> &lines = m_body->schedule();
     if (idx >= 0 && idx < lines.size())
         m_lineStates.insert(lines.at(idx), state);
 }

@@ -12,7 +12,7 @@
 #include <QPointer>
 
 class Body;
-class ScheduleEdit;
+class ScheduleLine;
 class StatusServer;
 
 // Feeds the status page's snapshot from the main window, the executor, the prompts, the
@@ -61,9 +61,9 @@ private:
     QString m_prompt;
     QDate m_runStartDay;
     // Per line of this run: "running", "done", "failed", "stopped", "skipped".
-    QHash<const ScheduleEdit *, QString> m_lineStates;
-    const ScheduleEdit *m_runningLine = nullptr;
+    QHash<const ScheduleLine *, QString> m_lineStates;
+    const ScheduleLine *m_runningLine = nullptr;
     // The one line the main window colours, and how ("running", "finished", "failed").
-    const ScheduleEdit *m_colouredLine = nullptr;
+    const ScheduleLine *m_colouredLine = nullptr;
     QString m_colour;
 };

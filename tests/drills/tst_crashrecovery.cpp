@@ -15,6 +15,7 @@
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,8 +184,8 @@ void TestCrashRecovery::killedInTheMiddleOfALine()
             QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 120000));
             QCOMPARE(finished.at(0).at(0).toBool(), true);
             QCOMPARE(body.executor()->lineIndex(), 3);
-            for (const ScheduleEdit *line : body.schedule()) {
-                const QString name = line->findChild<QLineEdit *>(u"DataFile"_s)->text();
+            for (const ScheduleLine *line : body.schedule()) {
+                const QString name = line->dataFile();
                 QVERIFY2(QFileInfo::exists(QDir(dataDir).filePath(name)), qPrintable(name));
             }
         }

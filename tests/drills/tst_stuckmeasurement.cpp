@@ -129,11 +129,11 @@ void TestStuckMeasurement::timeLimitEndsTheStuckLine()
     const qint64 ms = clock.elapsed();
     QVERIFY(Drill::logText(body).contains(
         QStringLiteral("line 1 did not end within 4 s (0.5 x its estimated 8 s)")));
-    QCOMPARE(body.schedule().at(0)->styleSheet(), failedStyle);
+    QCOMPARE(body.editorOf(body.schedule().at(0))->styleSheet(), failedStyle);
     QCOMPARE(line.finishes().at(0), skip);
     if (skip) {
         QCOMPARE(exec.lineIndex(), 2);
-        QCOMPARE(body.schedule().at(1)->styleSheet(), finishedStyle);
+        QCOMPARE(body.editorOf(body.schedule().at(1))->styleSheet(), finishedStyle);
         QVERIFY(QFileInfo::exists(line.dataDir() + QStringLiteral("/limit-2.dat")));
     } else {
         QCOMPARE(exec.lineIndex(), 0);

@@ -169,7 +169,7 @@ void tst_Legibility::lineTextsReadOnEveryLineColour()
     m_body->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_body.get()));
     m_body->newAtBottom();
-    ScheduleEdit *line = m_body->schedule().first();
+    ScheduleEdit *line = m_body->editorOf(m_body->schedule().first());
     if (state != u"idle") {
         m_body->noticedExecuting(0);
         if (state != u"running")

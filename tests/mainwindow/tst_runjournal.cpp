@@ -251,7 +251,7 @@ void tst_RunJournal::openLineNamesTheLineThatNeverEnded()
     config.clear();
     QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
     buildOptionTables(config);
-    ScheduleEdit line;
+    ScheduleLine line;
     setText(&line, "HolderNo", u"4"_s);
     setText(&line, "DataFile", u"cu-4.dat"_s);
     const QString openFile = dir.filePath(RunJournal::openLineFileName());

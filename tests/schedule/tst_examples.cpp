@@ -1,7 +1,7 @@
 #include "core/configfile.h"
 #include "core/optiontables.h"
 #include "schedule/csv.h"
-#include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include "testfixtures.h"
 
@@ -54,12 +54,12 @@ void tst_Examples::examplesLoadWithoutErrors()
     QFETCH(QStringList, blockSources);
 
     Csv csv;
-    QList<ScheduleEdit *> lines;
+    QList<ScheduleLine *> lines;
     QVERIFY(csv.readCsv(QStringLiteral(TOLVANE_SOURCE_DIR "/examples/") + file, lines));
     const auto cleanup = qScopeGuard([&] { qDeleteAll(lines); });
     QStringList types;
     QStringList sources;
-    for (ScheduleEdit *line : std::as_const(lines)) {
+    for (ScheduleLine *line : std::as_const(lines)) {
         line->checkValues();
         QVERIFY2(!line->hasErrors(), qPrintable(line->errorMessages().join(u'\n')));
         const QStringList fields = line->toStringList();
@@ -88,5 +88,5 @@ void tst_Examples::templateHeaderNamesTheFields()
     QCOMPARE(header.split(u',').mid(0, names.size()), names);
 }
 
-QTEST_MAIN(tst_Examples)
+QTEST_GUILESS_MAIN(tst_Examples)
 #include "tst_examples.moc"

@@ -10,6 +10,7 @@
 #include "mainwindow/body.h"
 #include "mainwindow/statuspagelink.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 #include "statuspage/statusserver.h"
 
 #include <QApplication>
@@ -106,8 +107,8 @@ bool TestStatusPageRun::startBeamline(Beamline &line, const QStringList &simArgs
     Body *body = line.body();
     connect(server, &StatusServer::statusRequested, this, [this, body] {
         m_windowColours.clear();
-        for (const ScheduleEdit *l : body->schedule())
-            m_windowColours << windowColour(l);
+        for (ScheduleLine *l : body->schedule())
+            m_windowColours << windowColour(body->editorOf(l));
     });
     return true;
 }
