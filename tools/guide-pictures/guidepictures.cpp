@@ -11,6 +11,7 @@
 #include "log/logarea.h"
 #include "mainwindow/body.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -119,7 +120,7 @@ int main(int argc, char **argv)
     body->resize(1316, 859);
     settle(800);
 
-    const QList<ScheduleEdit *> &lines = body->schedule();
+    const QList<ScheduleLine *> &lines = body->schedule();
     if (lines.size() < 5) {
         QTextStream(stderr) << "guide-pictures: the schedule has " << lines.size()
                             << " lines, 5 expected\n";
@@ -133,27 +134,27 @@ int main(int argc, char **argv)
         save(body, QStringLiteral("window-top"), QRect(0, 0, body->width(), scroll->y()));
 
     // One line as loaded, then with errors and warnings (a new line, checked).
-    save(lines.at(2), QStringLiteral("line"));
+    save(body->editorOf(lines.at(2)), QStringLiteral("line"));
     body->newAtBottom();
     settle();
     // As the operator leaves it: the holder and the sample not yet typed.
-    if (auto *sample =
-            body->schedule().constLast()->findChild<QLineEdit *>(QStringLiteral("SampleId")))
+    ScheduleEdit *added = body->editorOf(body->schedule().constLast());
+    if (auto *sample = added->findChild<QLineEdit *>(QStringLiteral("SampleId")))
         sample->clear();
-    body->schedule().constLast()->checkValues();
-    save(body->schedule().constLast(), QStringLiteral("line-errors"));
+    added->checkValues();
+    save(added, QStringLiteral("line-errors"));
 
     // The colours the run gives a line.
     body->noticedExecuting(0);
     body->noticedCurrentExecStage(exec->stageName(9));
     exec->setInXafsMeas(true);
-    save(lines.at(0), QStringLiteral("line-running"));
+    save(body->editorOf(lines.at(0)), QStringLiteral("line-running"));
     save(exec->ctrl(), QStringLiteral("status-panel"));
     body->noticedExecFinished(true);
-    save(lines.at(0), QStringLiteral("line-finished"));
+    save(body->editorOf(lines.at(0)), QStringLiteral("line-finished"));
     body->noticedExecuting(1);
     body->noticedExecFinished(false);
-    save(lines.at(1), QStringLiteral("line-failed"));
+    save(body->editorOf(lines.at(1)), QStringLiteral("line-failed"));
     exec->setInXafsMeas(false);
 
     // The pre-run report and the log it leaves.
