@@ -157,6 +157,12 @@ void StatusPageLink::refresh()
         out.append(l);
     }
     m_snapshot.setLines(out);
+
+    // Labels in the language the program speaks now, as the page's other texts.
+    QList<StatusSnapshot::Flag> flags = m_snapshot.flags();
+    for (int f = 0; f < flags.size(); ++f)
+        flags[f].label = ExecCtrl::flagText(ExecCtrl::Flag(f));
+    m_snapshot.setFlags(flags);
     updateProgress();
 }
 

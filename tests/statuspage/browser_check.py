@@ -2,9 +2,10 @@
 """Opens the status page in headless Chromium (through chromedriver) while a run goes, and
 checks what a person would see. Exits 0 when every check holds, 1 otherwise.
 
-browser_check.py URL_WITH_TOKEN SAMPLE LINES SHOT_DIR
+browser_check.py URL_WITH_TOKEN SAMPLE LINES SHOT_DIR [ja]
     SAMPLE: the sample id of the running line (a hostile one: it must show as text)
     LINES:  number of schedule lines
+    ja:     the program runs in Japanese: check the page's language and take its pictures only
 """
 import json
 import os
@@ -146,12 +147,29 @@ def run(driver, url, sample, lines, shots):
     check(not problems, "nothing blocked by the content security policy " + json.dumps(problems))
 
 
+def run_japanese(driver, url, sample, lines, shots):
+    driver.get(url)
+    wait(driver, "the schedule is shown",
+         lambda d: len(d.find_elements(By.CSS_SELECTOR, "#lines tr")) == lines)
+    wait(driver, "the page is in Japanese",
+         lambda d: d.find_element(By.TAG_NAME, "html").get_attribute("lang") == "ja")
+    check(text(driver, "#state") == "実行中", "the run state in Japanese: " + text(driver, "#state"))
+    check(text(driver, "#cur-sample") == sample, "the sample is still shown as text")
+    check(not driver.find_elements(By.CSS_SELECTOR, "body img"), "no element made from a text")
+    time.sleep(0.5)
+    driver.save_screenshot(os.path.join(shots, "status-page-desktop-ja.png"))
+    driver.set_window_size(390, 844)
+    time.sleep(0.5)
+    driver.save_screenshot(os.path.join(shots, "status-page-phone-ja.png"))
+
+
 def main():
     url, sample, lines, shots = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    japanese = len(sys.argv) > 5 and sys.argv[5] == "ja"
     with tempfile.TemporaryDirectory() as profile:
         driver = start_browser(profile)
         try:
-            run(driver, url, sample, lines, shots)
+            (run_japanese if japanese else run)(driver, url, sample, lines, shots)
         except CheckFailed as e:
             print("FAILED:", e, flush=True)
             try:

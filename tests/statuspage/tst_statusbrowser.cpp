@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 namespace {
 
@@ -49,7 +50,34 @@ class TestStatusBrowser : public QObject
 
 private slots:
     void pageInABrowserDuringARun();
+
+private:
+    void runBrowserCheck(const QStringList &args);
 };
+
+void TestStatusBrowser::runBrowserCheck(const QStringList &args)
+{
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QStringLiteral(TOLVANE_SOURCE_DIR "/tests/statuspage/browser_check.py")} +
+            args);
+    QVERIFY2(browser.waitForStarted(), qPrintable(browser.errorString()));
+    // The program serves the page meanwhile: the event loop must go on.
+    const bool ended =
+        QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 150000);
+    const QString output = QString::fromUtf8(browser.readAll());
+    if (!ended) {
+        browser.kill();
+        browser.waitForFinished();
+    }
+    qInfo().noquote() << output;
+    QVERIFY2(ended, "the browser check did not end");
+    QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(browser.exitCode() == 0, qPrintable(output.right(3000)));
+    QVERIFY(output.contains(QLatin1String("all checks passed")));
+}
 
 void TestStatusBrowser::pageInABrowserDuringARun()
 {
@@ -75,25 +103,20 @@ void TestStatusBrowser::pageInABrowserDuringARun()
     const QString shots = qEnvironmentVariableIsSet("TOLVANE_SCREENSHOT_DIR")
                               ? qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR")
                               : QStringLiteral(TOLVANE_SHOT_DIR);
-    QProcess browser;
-    browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(TOLVANE_SOURCE_DIR "/tests/statuspage/browser_check.py"),
-         QStringLiteral("http://127.0.0.1:%1/?token=%2").arg(port).arg(QString::fromLatin1(token)),
-         hostile, QStringLiteral("4"), shots});
-    QVERIFY2(browser.waitForStarted(), qPrintable(browser.errorString()));
-    // The program serves the page meanwhile: the event loop must go on.
-    const bool ended =
-        QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 150000);
-    const QString output = QString::fromUtf8(browser.readAll());
-    if (!ended)
-        browser.kill();
-    qInfo().noquote() << output;
-    QVERIFY2(ended, "the browser check did not end");
-    QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(browser.exitCode() == 0, qPrintable(output.right(3000)));
-    QVERIFY(output.contains(QLatin1String("all checks passed")));
+    const QString url =
+        QStringLiteral("http://127.0.0.1:%1/?token=%2").arg(port).arg(QString::fromLatin1(token));
+    runBrowserCheck({url, hostile, QStringLiteral("4"), shots});
+    if (QTest::currentTestFailed())
+        return;
+
+    // The program in Japanese, as it starts without -e: the page follows.
+    QTranslator japanese;
+    QVERIFY(japanese.load(QStringLiteral(":/tolvane_ja_JP")));
+    QCoreApplication::installTranslator(&japanese);
+    runBrowserCheck({url, hostile, QStringLiteral("4"), shots, QStringLiteral("ja")});
+    QCoreApplication::removeTranslator(&japanese);
+    if (QTest::currentTestFailed())
+        return;
 
     line.press("Stop");
 }
