@@ -1,6 +1,7 @@
 #include "schedule/oneblock.h"
 
 #include "schedule/blockset.h"
+#include "widgets/fieldfit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -95,8 +96,34 @@ void OneBlock::setFieldsEnabled(bool enabled)
     m_delta->setEnabled(enabled);
 }
 
+QStringList OneBlock::widestTexts(int u)
+{
+    // Relative positions and steps of 0.3 eV near an edge take the most digits in A and deg.
+    switch (u) {
+    case 1: // keV
+        return {QStringLiteral("R-0.123456"), QStringLiteral("-0.000333333"),
+                QStringLiteral("99999")};
+    case 2: // A
+        return {QStringLiteral("R-0.000608608"), QStringLiteral("-0.000608461"),
+                QStringLiteral("-4.61336e-05")};
+    case 3: // deg
+        return {QStringLiteral("R-0.000432106"), QStringLiteral("-0.000432076"),
+                QStringLiteral("-9.94536e-05")};
+    default: // eV
+        return {QStringLiteral("R-2999.99"), QStringLiteral("-0.333333"), QStringLiteral("99999"),
+                QStringLiteral("39999.9")};
+    }
+}
+
 void OneBlock::refresh()
 {
+    if (m_set->unit() != m_fittedUnit) {
+        // The three fields share the row's column: one width for all.
+        m_fittedUnit = m_set->unit();
+        const QStringList texts = widestTexts(m_fittedUnit);
+        for (QLineEdit *e : {m_startPos, m_points, m_delta})
+            fitLineEdit(e, texts);
+    }
     const auto show = [](QLineEdit *e, const QString &text) {
         if (e->text() != text)
             e->setText(text);

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 
 class BlockSet;
 class QLabel;
@@ -21,8 +22,12 @@ public:
     void setLabelsVisible(bool visible);
     void setFieldsEnabled(bool enabled);
 
-    // Shows the node's texts as the set holds them.
+    // Shows the node's texts as the set holds them, in fields as wide as the widest texts of
+    // the set's unit.
     void refresh();
+    // The widest texts the three fields show in unit u, for edges of 2 to 40 keV, nodes within
+    // 3 keV of the edge and steps down to 0.3 eV.
+    static QStringList widestTexts(int u);
 
     // What the field shows.
     QString startPosText() const;
@@ -45,6 +50,7 @@ public:
 private:
     BlockSet *m_set = nullptr;
     int m_index = 0;
+    int m_fittedUnit = -1;
     QLineEdit *m_startPos = nullptr;
     QLineEdit *m_points = nullptr;
     QLineEdit *m_delta = nullptr;

@@ -13,6 +13,7 @@
 #include "schedule/oneblock.h"
 #include "schedule/oneblocks.h"
 #include "schedule/scanplot.h"
+#include "widgets/fieldfit.h"
 #include "widgets/fileselectdialog.h"
 #include "widgets/severitycolour.h"
 #include "widgets/stylesheet.h"
@@ -145,6 +146,13 @@ void ScheduleEdit::setUpForm()
 
     // Scrolling the schedule over a box must not change it.
     WheelGuard::protect(this);
+    // Translated texts may be longer than the columns and buttons were drawn for.
+    widenToTexts(this);
+    // Room to spare goes after the last column (see minimumSizeHint()).
+    ui->gridLayout->setColumnStretch(ui->gridLayout->columnCount(), 1);
+    for (QLineEdit *e : {ui->HolderNo, ui->SampleId, ui->TargetElm, ui->TargetCore, ui->DataFile,
+                         ui->Comment, ui->RefSample, ui->BlockDefFile, ui->MeasTimes})
+        showTextStart(e);
 }
 
 void ScheduleEdit::bind()

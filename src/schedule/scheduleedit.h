@@ -31,6 +31,10 @@ public:
     explicit ScheduleEdit(ScheduleLine *line, QWidget *parent = nullptr);
     ~ScheduleEdit() override;
 
+    // Never squeezed below its preferred size: in a list of lines, each column then stays at
+    // the same place in every line, whatever the number of blocks each shows.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
     ScheduleLine *line() const { return m_line; }
 
     // Shorthands for the line's own.

@@ -1,6 +1,8 @@
 #include "core/configfile.h"
 #include "core/optiontables.h"
 #include "mainwindow/body.h"
+#include "schedule/oneblock.h"
+#include "schedule/oneblocks.h"
 #include "schedule/scheduleedit.h"
 #include "widgets/linepalette.h"
 
@@ -15,8 +17,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -99,11 +103,46 @@ private slots:
     void contrastRatio();
     void lineTextsReadOnEveryLineColour_data();
     void lineTextsReadOnEveryLineColour();
+    void nodeFieldsShowWholeValues_data();
+    void nodeFieldsShowWholeValues();
+    void labelsAndButtonsFitTheirTexts_data();
+    void labelsAndButtonsFitTheirTexts();
+    void columnsLineUpAcrossLines();
 
 private:
+    void setLanguage(const QString &language);
+    ScheduleEdit *shownUserStepLine(int blocks);
+
     QTemporaryDir m_dir;
     std::unique_ptr<Body> m_body;
+    QTranslator m_translator;
 };
+
+void tst_Legibility::setLanguage(const QString &language)
+{
+    QCoreApplication::removeTranslator(&m_translator);
+    if (language == u"ja"_s) {
+        QVERIFY(m_translator.load(u":/tolvane_ja_JP"_s));
+        QVERIFY(QCoreApplication::installTranslator(&m_translator));
+        QCOMPARE(QCoreApplication::translate("ScheduleEdit", "Blocks"), u"ブロック数"_s);
+    }
+}
+
+// A line with user-defined blocks, the block area enabled, in the main window.
+ScheduleEdit *tst_Legibility::shownUserStepLine(int blocks)
+{
+    m_body = std::make_unique<Body>();
+    m_body->resize(1316, 859);
+    m_body->show();
+    if (!QTest::qWaitForWindowExposed(m_body.get()))
+        return nullptr;
+    m_body->newAtBottom();
+    ScheduleEdit *line = m_body->editorOf(m_body->schedule().first());
+    line->findChild<QComboBox *>(u"ScanType"_s)->setCurrentIndex(1);
+    line->findChild<QComboBox *>(u"BlockDefType"_s)->setCurrentIndex(2);
+    line->findChild<QSpinBox *>(u"Blocks"_s)->setValue(blocks);
+    return line;
+}
 
 void tst_Legibility::initTestCase()
 {
@@ -204,6 +243,107 @@ void tst_Legibility::lineTextsReadOnEveryLineColour()
     // The disabled texts named by operators: "Blocks", "Unit", "Start Pos." and their values.
     QVERIFY2(checked > 40 && disabled > 8,
              qPrintable(u"%1 texts, %2 disabled"_s.arg(checked).arg(disabled)));
+}
+
+void tst_Legibility::nodeFieldsShowWholeValues_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("unit");
+    const char *const units[] = {"eV", "keV", "A", "deg"};
+    for (const QString &language : {u"en"_s, u"ja"_s}) {
+        for (int unit = 0; unit < 4; ++unit)
+            QTest::addRow("%s, %s", qPrintable(language), units[unit]) << language << unit;
+    }
+}
+
+// The widest text a node field shows in each unit, in every field of every node: nothing is
+// scrolled out of sight (a field too narrow shows its end when the cursor is there).
+void tst_Legibility::nodeFieldsShowWholeValues()
+{
+    QFETCH(QString, language);
+    QFETCH(int, unit);
+    setLanguage(language);
+    ScheduleEdit *line = shownUserStepLine(4);
+    QVERIFY(line);
+    line->findChild<QComboBox *>(u"BlockUnit"_s)->setCurrentIndex(unit);
+    QTRY_VERIFY(line->width() >= line->minimumSizeHint().width());
+
+    OneBlocks *set = line->currentBlocks();
+    int fields = 0;
+    for (int i = 0; i <= 4; ++i) {
+        for (QLineEdit *e : set->row(i)->findChildren<QLineEdit *>()) {
+            for (const QString &text : OneBlock::widestTexts(unit)) {
+                e->setText(text);
+                e->setCursorPosition(0);
+                const QImage start = e->grab().toImage();
+                e->setCursorPosition(int(text.size()));
+                const QImage end = e->grab().toImage();
+                QVERIFY2(start == end,
+                         qPrintable(u"%1 of node %2 (%3 px) cuts \"%4\""_s.arg(e->objectName())
+                                        .arg(i)
+                                        .arg(e->width())
+                                        .arg(text)));
+            }
+            ++fields;
+        }
+    }
+    QCOMPARE(fields, 15);
+    setLanguage(u"en"_s);
+}
+
+void tst_Legibility::labelsAndButtonsFitTheirTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << u"en"_s;
+    QTest::newRow("Japanese") << u"ja"_s;
+}
+
+// No label or button of a line is narrower than its text (Japanese texts are wider than the
+// English ones the columns were drawn for).
+void tst_Legibility::labelsAndButtonsFitTheirTexts()
+{
+    QFETCH(QString, language);
+    setLanguage(language);
+    ScheduleEdit *line = shownUserStepLine(4);
+    QVERIFY(line);
+    QTRY_VERIFY(line->width() >= line->minimumSizeHint().width());
+    for (QLabel *label : line->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(line) || label->text().isEmpty())
+            continue;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(label->contentsRect().width() >= needed,
+                 qPrintable(u"%1 \"%2\": %3 px for %4"_s.arg(label->objectName(), label->text())
+                                .arg(label->contentsRect().width())
+                                .arg(needed)));
+    }
+    for (QAbstractButton *button : line->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(line) || button->text().isEmpty())
+            continue;
+        const int needed = button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(button->width() >= needed + 4,
+                 qPrintable(u"%1 \"%2\": %3 px for %4"_s.arg(button->objectName(), button->text())
+                                .arg(button->width())
+                                .arg(needed)));
+    }
+    setLanguage(u"en"_s);
+}
+
+// A quick line (one block) and a step line of ten blocks: the same column starts at the same
+// place in both.
+void tst_Legibility::columnsLineUpAcrossLines()
+{
+    ScheduleEdit *wide = shownUserStepLine(10);
+    QVERIFY(wide);
+    m_body->newAtBottom();
+    ScheduleEdit *quick = m_body->editorOf(m_body->schedule().last());
+    QTRY_VERIFY(wide->width() >= wide->minimumSizeHint().width());
+    for (const char *name : {"T06", "T07", "T13", "MeasTimes", "BlockDefType", "StdBlockType"}) {
+        auto *a = wide->findChild<QWidget *>(QLatin1String(name));
+        auto *b = quick->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(a && b);
+        QCOMPARE(a->mapTo(wide, QPoint(0, 0)).x(), b->mapTo(quick, QPoint(0, 0)).x());
+        QCOMPARE(a->width(), b->width());
+    }
 }
 
 QTEST_MAIN(tst_Legibility)
