@@ -74,8 +74,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::FocusOut)
-            updateTextStart(static_cast<QLineEdit *>(watched));
+        auto *edit = static_cast<QLineEdit *>(watched);
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::FocusOut:
+            updateTextStart(edit);
+            break;
+        case QEvent::FocusIn:
+            // Typing goes on at the end, as in any field; a click puts the cursor where it
+            // points, the Tab key selects the whole text (both after this).
+            edit->setCursorPosition(int(edit->text().size()));
+            break;
+        default:
+            break;
+        }
         return false;
     }
 };

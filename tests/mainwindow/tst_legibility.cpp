@@ -108,6 +108,7 @@ private slots:
     void labelsAndButtonsFitTheirTexts_data();
     void labelsAndButtonsFitTheirTexts();
     void columnsLineUpAcrossLines();
+    void cutFreeTextShowsItsStartAndTooltip();
 
 private:
     void setLanguage(const QString &language);
@@ -344,6 +345,36 @@ void tst_Legibility::columnsLineUpAcrossLines()
         QCOMPARE(a->mapTo(wide, QPoint(0, 0)).x(), b->mapTo(quick, QPoint(0, 0)).x());
         QCOMPARE(a->width(), b->width());
     }
+}
+
+void tst_Legibility::cutFreeTextShowsItsStartAndTooltip()
+{
+    ScheduleEdit *line = shownUserStepLine(1);
+    QVERIFY(line);
+    auto *comment = line->findChild<QLineEdit *>(u"Comment"_s);
+    auto *sample = line->findChild<QLineEdit *>(u"SampleId"_s);
+    const QString sampleHelp = sample->toolTip();
+    QVERIFY(!sampleHelp.isEmpty());
+
+    const QString longText = u"CuO 5 wt% in BN, pressed pellet 10 mm, second batch <B>"_s;
+    comment->setText(longText);
+    sample->setText(longText);
+    QCOMPARE(comment->cursorPosition(), 0); // the start in view, not the end
+    QVERIFY2(comment->toolTip().contains(u"second batch &lt;B&gt;"_s),
+             qPrintable(comment->toolTip()));
+    QVERIFY(sample->toolTip().contains(u"pressed pellet"_s));
+
+    sample->setText(u"S1"_s);
+    QCOMPARE(sample->toolTip(), sampleHelp); // its own help is back once the text fits
+    comment->setText(u"short"_s);
+    QCOMPARE(comment->toolTip(), QString());
+
+    // Focused by the program (as by a search), typing goes on at the end.
+    m_body->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_body.get()));
+    comment->setFocus();
+    QTest::keyClicks(comment, u"-2"_s);
+    QCOMPARE(comment->text(), u"short-2"_s);
 }
 
 QTEST_MAIN(tst_Legibility)
