@@ -285,11 +285,12 @@ bool StatusServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     r.authorization = request.value(QByteArrayLiteral("Authorization"));
     r.cookie = request.value(QByteArrayLiteral("Cookie"));
     r.peer = request.remoteAddress();
+    r.close = request.value(QByteArrayLiteral("Connection")).toLower().contains("close");
 
     QHttpServerResponder responder = makeResponder(request, socket);
     const int delay = m_access.delayMs(r.peer);
     if (delay <= 0) {
-        answer(r, responder, socket, false);
+        answer(r, responder, socket, r.close);
         return true;
     }
     // An address that failed too often waits. Nothing more is read from this connection,

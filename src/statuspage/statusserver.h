@@ -75,6 +75,7 @@ private:
         QByteArray authorization;
         QByteArray cookie;
         QHostAddress peer;
+        bool close = false; // the client asked to close after the answer
     };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 

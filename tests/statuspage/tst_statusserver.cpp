@@ -28,6 +28,7 @@ private slots:
     void refusedWithoutTheToken_data();
     void refusedWithoutTheToken();
     void tokenInTheAddressBuysACookie();
+    void closesWhenAsked();
     void expiredCookieIsRefused();
     void filesAndApi_data();
     void filesAndApi();
@@ -143,6 +144,22 @@ void TestStatusServer::tokenInTheAddressBuysACookie()
 
     r = get(m_port, "/?token=" + token);
     QCOMPARE(r.header("Location"), QByteArray("/"));
+}
+
+void TestStatusServer::closesWhenAsked()
+{
+    HttpReply r = exchange(m_port,
+                           "GET /api/status HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                               bearer(token) + "\r\n",
+                           10000, true);
+    QCOMPARE(r.status, 200);
+    QVERIFY(r.closed);
+    QCOMPARE(r.header("Connection"), QByteArray("close"));
+    // Otherwise the connection stays for the next request.
+    r = exchange(m_port, "GET /api/status HTTP/1.1\r\nHost: x\r\n" + bearer(token) + "\r\n", 10000,
+                 true);
+    QCOMPARE(r.status, 200);
+    QVERIFY(!r.closed);
 }
 
 void TestStatusServer::expiredCookieIsRefused()
