@@ -28,7 +28,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTextStream>
 
 Q_LOGGING_CATEGORY(lcMainWindow, "tolvane.mainwindow")
@@ -203,6 +205,34 @@ Body::~Body()
     delete logArea;
     logArea = nullptr;
     delete ui;
+}
+
+void Body::showEvent(QShowEvent *event)
+{
+    // Once, when first shown: by then the window knows the screen it opens on.
+    if (!fittedIntoScreen && !event->spontaneous()) {
+        fittedIntoScreen = true;
+        fitIntoScreen();
+    }
+    QFrame::showEvent(event);
+}
+
+void Body::fitIntoScreen()
+{
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect available = s->availableGeometry();
+    // The window manager's frame is not known before the window is mapped: room for a title
+    // bar and borders of the usual size.
+    const QSize frame(16, 40);
+    const QSize room = (available.size() - frame).expandedTo(QSize(200, 200));
+    const QSize fitted = size().boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room));
+    if (fitted == size())
+        return;
+    resize(fitted);
+    // Where the whole window is on the screen; the window manager may place it anew.
+    move(available.topLeft());
 }
 
 void Body::closeEvent(QCloseEvent *event)

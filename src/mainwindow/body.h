@@ -143,9 +143,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool confirmCloseDuringRun();
+    void fitIntoScreen();
     void setupRelay();
     void sendInitCmds(const QStringList &cmds);
     bool isFromTarget(const AMsg &msg) const;
@@ -187,6 +189,7 @@ private:
     // The schedule as it was when a start was refused for its invalid values; the refusal is
     // taken back once the schedule differs.
     QString refusedSchedule;
+    bool fittedIntoScreen = false;
     Notifier *runNotifier = nullptr;
     RunAssistant *assistant = nullptr;
     UnattendedRun *unattendedRun = nullptr;

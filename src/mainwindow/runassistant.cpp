@@ -44,6 +44,9 @@ RunAssistant::RunAssistant(Body *body)
     m_bar->hide();
     m_label = new QLabel;
     m_label->setObjectName(QStringLiteral("RunEstimate"));
+    // The text of a run in progress is long: it wraps rather than widen the window past a
+    // small screen.
+    m_label->setWordWrap(true);
     if (auto *bar = body->findChild<QGridLayout *>(QStringLiteral("gridLayout_2"))) {
         bar->addWidget(m_bar, 0, 7);
         bar->addWidget(m_label, 0, 8);
