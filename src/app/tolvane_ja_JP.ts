@@ -50,6 +50,18 @@
         <source>Can&apos;t write block-file %1: %2</source>
         <translation>ブロック定義ファイル %1 に書き込めません: %2</translation>
     </message>
+    <message>
+        <source>%1 %2 is not a block count of 1 to %3.</source>
+        <translation>%1 %2 は 1～%3 のブロック数ではありません。</translation>
+    </message>
+    <message>
+        <source>%1 lines give %2 nodes; %3 blocks need %4.</source>
+        <translation>%1 行のノードは %2 個ですが、%3 ブロックには %4 個必要です。</translation>
+    </message>
+    <message>
+        <source>Blocks asks for %1 blocks; the file gives %2.</source>
+        <translation>ブロック数は %1 ですが、ファイルには %2 ブロックしかありません。</translation>
+    </message>
 </context>
 <context>
     <name>Body</name>
@@ -218,6 +230,10 @@
     <message>
         <source>Lines in error: %1.</source>
         <translation>エラーのある行: %1。</translation>
+    </message>
+    <message>
+        <source>Line %1: the block-definition file cannot run: %2</source>
+        <translation>%1 行目: ブロック定義ファイルでは実行できません: %2</translation>
     </message>
 </context>
 <context>
@@ -451,6 +467,14 @@ Then Click Ok.</source>
     <message>
         <source>Can&apos;t read the block-definition file &quot;%1&quot; of line %2 (%3).</source>
         <translation>%2 行目のブロック定義ファイル「%1」を読めません（%3）。</translation>
+    </message>
+    <message>
+        <source>The node refused &quot;%1&quot; of line %2 (%3); the run is stopped.</source>
+        <translation>測定ノードが %2 行目の「%1」を受け付けませんでした（%3）。実行を中止しました。</translation>
+    </message>
+    <message>
+        <source>The node refused &quot;%1&quot; of line %2 (%3).</source>
+        <translation>測定ノードが %2 行目の「%1」を受け付けませんでした（%3）。</translation>
     </message>
 </context>
 <context>
@@ -1374,6 +1398,30 @@ Then Click Ok.</source>
     <message>
         <source>Field %1 of the schedule file is longer than %2 characters and was cut.</source>
         <translation>スケジュールファイルの第 %1 項目が %2 文字を超えていたため、切り詰められました。</translation>
+    </message>
+    <message>
+        <source>File Name holds characters the node cannot receive (it takes Latin-1 only): the data file would be saved under another name.</source>
+        <translation>ファイル名に測定ノードが受け取れない文字があります（Latin-1 の文字のみ送れます）。データファイルが別の名前で保存されてしまいます。</translation>
+    </message>
+    <message>
+        <source>Comment holds characters the node cannot receive (it takes Latin-1 only): they arrive as &quot;?&quot;.</source>
+        <translation>コメントに測定ノードが受け取れない文字があります（Latin-1 の文字のみ送れます）。その文字は「?」として届きます。</translation>
+    </message>
+    <message>
+        <source>Sample ID holds characters the node cannot receive (it takes Latin-1 only): they would arrive as &quot;?&quot;.</source>
+        <translation>試料 ID に測定ノードが受け取れない文字があります（Latin-1 の文字のみ送れます）。送ると「?」として届きます。</translation>
+    </message>
+    <message>
+        <source>%1 gives %2 blocks, but Blocks asks for %3.</source>
+        <translation>%1 には %2 ブロックしかありませんが、ブロック数は %3 です。</translation>
+    </message>
+    <message>
+        <source>%1 gives %2 blocks, Blocks is %3: blocks 1 to %3 of the file run.</source>
+        <translation>%1 には %2 ブロックありますが、ブロック数は %3 です。ファイルのブロック 1～%3 を測定します。</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

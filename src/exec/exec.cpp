@@ -12,6 +12,8 @@ namespace {
 
 constexpr int tickMs = 10;
 constexpr int notInExecStage = 10;
+// Commands of one name sent and not answered that are remembered (a line sends at most 11).
+constexpr int maxUnanswered = 64;
 
 // Reals go to the node in the shortest form that reads back to the same double.
 QString real(double x)
@@ -127,6 +129,7 @@ void Exec::start(Exec::ResumeMode mode, QList<ScheduleLine *> ss)
     m_running = true;
     m_endReason.clear();
     m_failedLines.clear();
+    m_unanswered.clear();
     m_lineList.clear();
     for (ScheduleLine *line : ss)
         m_lineList.append(line);
@@ -474,7 +477,47 @@ void Exec::stageDark(ScheduleLine *line)
 
 void Exec::send(const QString &cmd)
 {
+    const QString name = cmd.section(QLatin1Char(' '), 0, 0);
+    if (m_running && setsMeasurement(name)) {
+        QStringList &pending = m_unanswered[name];
+        // A node that never answers must not make the list grow without end.
+        if (pending.size() >= maxUnanswered)
+            pending.removeFirst();
+        pending.append(cmd);
+    }
     emit sendCmd(QString(), m_targetCh, cmd);
+}
+
+bool Exec::setsMeasurement(const QString &cmd)
+{
+    static const QStringList names{
+        QStringLiteral("SelectAtom"),         QStringLiteral("SelectEdge"),
+        QStringLiteral("SetXafsMode"),        QStringLiteral("SelectXafsMeasMode"),
+        QStringLiteral("SetXafsFileName"),    QStringLiteral("SetXafsMeasComment"),
+        QStringLiteral("SelectXafsMeasType"), QStringLiteral("SetBlockUnit"),
+        QStringLiteral("SetBlockNum"),        QStringLiteral("SetBlock"),
+        QStringLiteral("SetMeasTime"),        QStringLiteral("SetMeasDarkTime"),
+        QStringLiteral("MeasDark"),           QStringLiteral("SetMeasDarkMode")};
+    return names.contains(cmd);
+}
+
+void Exec::noticedAnswer(const QString &cmd, const QString &answer)
+{
+    if (!setsMeasurement(cmd))
+        return;
+    QStringList &pending = m_unanswered[cmd];
+    const QString sent = pending.isEmpty() ? cmd : pending.takeFirst();
+    if (!m_running || !answer.trimmed().startsWith(QLatin1String("Er")))
+        return;
+    // The node kept its old settings: measuring now would record the wrong scan under this
+    // line's name.
+    const QString msg = (m_failurePolicy == LineFailurePolicy::SkipLine
+                             ? tr("The node refused \"%1\" of line %2 (%3).")
+                             : tr("The node refused \"%1\" of line %2 (%3); the run is stopped."))
+                            .arg(sent, QString::number(m_lineIndex + 1), answer.trimmed());
+    m_ctrl->setErrMsg(msg);
+    emit log(msg, QColor(Qt::red));
+    failLine(msg);
 }
 
 void Exec::changeSetupICGases(aAtom na, aAtom oa, int nCore, int oCore)

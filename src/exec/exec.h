@@ -9,6 +9,7 @@
 #include "schedule/setupchange.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMap>
@@ -49,6 +50,9 @@ public:
     ~Exec() override;
 
     bool running() const { return m_running; }
+    // Commands that set what the node measures: element, edge, mode, file name, comment,
+    // blocks, times, dark current.
+    static bool setsMeasurement(const QString &cmd);
     bool isTargetReady() const { return m_ctrl->flag(ExecCtrl::TargetReady); }
     bool flag(ExecCtrl::Flag f) const { return m_ctrl->flag(f); }
     // The status panel; created without a parent, the main window places it in its layout.
@@ -97,6 +101,10 @@ public slots:
     // The running line finishes normally, then the run ends as a finished run; false
     // withdraws the request.
     void setStopAfterLine(bool f);
+
+    // An answer of the target node to one of our commands. An "Er" answer to a command that
+    // sets what is measured ends the run: the node kept its old settings.
+    void noticedAnswer(const QString &cmd, const QString &answer);
 
     void noticedPromptOk(PromptType pType);
     void noticedPrompterStat(int count);
@@ -152,6 +160,9 @@ private:
     int m_blockNum = 1;
     int m_prompterCount = 0;
     QPointer<ExecCtrl> m_ctrl;
+
+    // Commands sent and not yet answered, by name: an answer names only its command.
+    QHash<QString, QStringList> m_unanswered;
 
     SetupState m_last;    // the line executed before the current one in this run
     SetupState m_current; // the current line, filled as its stages send it

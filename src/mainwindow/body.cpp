@@ -471,7 +471,19 @@ void Body::checkSchedule()
     for (int i = 0; i < ss.size(); ++i) {
         ScheduleLine *line = ss.at(i);
         line->checkValues();
-        if (line->hasErrors())
+        bool error = line->hasErrors();
+        // A block-definition file is read only when its line runs: read it now, so that a
+        // file that cannot run is found before the night, not at its line.
+        if (line->usesBlockFile()) {
+            const QString problem = line->blockDefFileProblem();
+            if (!problem.isEmpty()) {
+                logLine(
+                    tr("Line %1: the block-definition file cannot run: %2").arg(i + 1).arg(problem),
+                    Qt::red);
+                error = true;
+            }
+        }
+        if (error)
             withErrors << i + 1;
         if (line->hasWarnings())
             withWarnings << i + 1;
@@ -580,6 +592,9 @@ void Body::anyAns(const AMsg &msg)
         ansListNodes(msg);
         break;
     default:
+        // Answers of the node to what the executor set up; it ends the run on a refusal.
+        if (msg.fromNode == targetName)
+            exec.noticedAnswer(msg.msg, msg.paramText);
         break;
     }
 }

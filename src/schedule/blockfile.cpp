@@ -4,12 +4,15 @@
 #include "core/textutil.h"
 #include "core/units.h"
 #include "schedule/blockset.h"
+#include "schedule/linerules.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTextStream>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 Q_LOGGING_CATEGORY(lcBlockFile, "tolvane.schedule.blockfile")
@@ -25,9 +28,28 @@ struct PendingSet
     bool countMissingValue = false;
 };
 
+// The written shape (keyword, index, position, points, time) is told from the read shape
+// (keyword, position, points, time, and maybe more) by its index: a plain number that counts the
+// set's node lines from 0, followed by a plain number. "SB R-300 40 1 first" is the read shape.
+bool isWrittenShape(const PendingSet &set, const QStringList &tokens)
+{
+    if (tokens.size() < 5)
+        return false;
+    const QString &index = tokens.at(1);
+    for (QChar c : index) {
+        if (!c.isDigit() || c.unicode() > '9')
+            return false;
+    }
+    bool ok = false;
+    if (index.isEmpty() || index.size() > 2 || index.toInt() != set.data.starts.size())
+        return false;
+    tokens.at(2).toDouble(&ok);
+    return ok;
+}
+
 void takeNodeLine(PendingSet &set, const QStringList &tokens)
 {
-    if (tokens.size() >= 5) {
+    if (isWrittenShape(set, tokens)) {
         set.writtenShape.append(set.data.starts.size());
         set.data.starts.append(tokens.at(2));
         set.data.points.append(tokens.at(3).toInt());
@@ -60,6 +82,7 @@ void finishSet(PendingSet &set, const QString &keyword, int unit, int maxBlocks,
                 .arg(maxBlocks)
                 .arg(clamped));
         set.data.count = clamped;
+        set.data.countClamped = true;
     }
 }
 
@@ -137,6 +160,7 @@ BlockFile::ReadResult BlockFile::read(const QString &fileName, int maxBlocks)
             PendingSet &set = key.startsWith(QLatin1Char('Q')) ? quick : step;
             set.data.hasCount = true;
             set.countText = tokens.value(1);
+            set.data.countText = set.countText;
             set.data.count = tokens.size() >= 2 ? tokens.at(1).toInt() : 1;
         } else if (key == QLatin1String("QB") || key == QLatin1String("SB")) {
             takeNodeLine(key.startsWith(QLatin1Char('Q')) ? quick : step, tokens);
@@ -216,6 +240,47 @@ BlockFile::Kind9809 BlockFile::check9809(const QString &fileName, QString *reaso
     // Only the first line counts; a bounded read keeps a file without line ends cheap.
     const QByteArray first = file.readLine(64 * 1024);
     return first.contains("9809") ? Kind9809::Yes : Kind9809::No;
+}
+
+QStringList BlockFile::checkSet(const SetData &set, const QString &countKeyword, int keptCount,
+                                int blocksToRun, double edgeEv, int unit, double d,
+                                const QString &timesText)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("BlockFile", text); };
+    // Outside a run a set without node lines keeps the blocks it has; a run would send those,
+    // which are not the file's.
+    if (blocksToRun <= 0 && set.starts.isEmpty())
+        return {};
+    if (set.countClamped)
+        return {tr("%1 %2 is not a block count of 1 to %3.")
+                    .arg(countKeyword, set.countText)
+                    .arg(maxBlocks)};
+    const int count = set.hasCount ? set.count : keptCount;
+    const QString nodeKeyword = countKeyword.left(1) + u'B';
+    if (set.starts.size() < count + 1)
+        return {tr("%1 lines give %2 nodes; %3 blocks need %4.")
+                    .arg(nodeKeyword)
+                    .arg(set.starts.size())
+                    .arg(count)
+                    .arg(count + 1)};
+    if (blocksToRun > count)
+        return {tr("Blocks asks for %1 blocks; the file gives %2.").arg(blocksToRun).arg(count)};
+
+    const int run = blocksToRun > 0 ? blocksToRun : count;
+    QList<LineRules::Node> nodes;
+    for (int i = 0; i <= run; ++i) {
+        LineRules::Node node;
+        node.positionText = set.starts.at(i);
+        bool relative = false;
+        BlockSet::readEvText(node.positionText, edgeEv, &relative, &node.startEv);
+        node.pointsText = QString::number(set.points.value(i, 0));
+        nodes.append(node);
+    }
+    QStringList problems;
+    for (const LineRules::BlockProblem &p :
+         LineRules::checkBlocks(nodes, unit, d, timesText.isNull() ? u"1"_s : timesText))
+        problems.append(p.message);
+    return problems;
 }
 
 BlockFile::SetRows BlockFile::rowsOf(const BlockSet &set, const QString &timesText)

@@ -11,14 +11,19 @@ class BlockSet;
 class BlockFile
 {
 public:
+    // A block set holds at most this many blocks (the Blocks spin box maximum).
+    static constexpr int maxBlocks = 10;
+
     // One block set as a file gives it, ready for BlockSet::setBlocks(count, starts, points, {}).
     struct SetData
     {
-        bool hasCount = false; // a "QN"/"SN" line was there; else keep the count held before
-        int count = 0;         // within 1 .. maxBlocks
-        QStringList starts;    // node positions in eV, "R" + offset from the edge allowed
-        QList<int> points;     // one per node line, the end node's 0 included
-        QStringList times;     // seconds, as written; join with ", " for the kept times text
+        bool hasCount = false;     // a "QN"/"SN" line was there; else keep the count held before
+        int count = 0;             // within 1 .. maxBlocks
+        bool countClamped = false; // the file's count was outside 1 .. maxBlocks
+        QString countText;         // the count as written
+        QStringList starts;        // node positions in eV, "R" + offset from the edge allowed
+        QList<int> points;         // one per node line, the end node's 0 included
+        QStringList times;         // seconds, as written; join with ", " for the kept times text
     };
 
     struct ReadResult
@@ -65,6 +70,15 @@ public:
     static WriteResult write(const QString &fileName, const Content &content);
     // Yes when the first line holds "9809"; Unreadable (with reason) when it cannot be opened.
     static Kind9809 check9809(const QString &fileName, QString *reason = nullptr);
+
+    // What keeps one set of a file from running, empty when it can run. keptCount is the count
+    // the set has when the file gives none; blocksToRun the blocks a run sends (0 outside a run,
+    // where a set without node lines is fine: it keeps its blocks); positions are read against
+    // edgeEv and checked in `unit` with lattice spacing d; timesText (null: not checked) gives
+    // the times, as the executor takes them.
+    static QStringList checkSet(const SetData &set, const QString &countKeyword, int keptCount,
+                                int blocksToRun, double edgeEv, int unit, double d,
+                                const QString &timesText);
 
     // Rows of a block set with the times of its blocks taken from a times text.
     static SetRows rowsOf(const BlockSet &set, const QString &timesText);

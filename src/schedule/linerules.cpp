@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace LineRules {
@@ -101,7 +103,6 @@ QList<BlockProblem> checkBlocks(const QList<Node> &nodes, int unit, double d,
 {
     QList<BlockProblem> problems;
     const int count = int(nodes.size()) - 1;
-    const QStringList parts = timeParts(timesText);
     for (int i = 0; i < count; ++i) {
         const Node &start = nodes.at(i);
         const Node &end = nodes.at(i + 1);
@@ -129,24 +130,44 @@ QList<BlockProblem> checkBlocks(const QList<Node> &nodes, int unit, double d,
                                  .arg(i + 1)
                                  .arg(start.pointsText)
                                  .arg(maxPoints)});
+    }
+    problems += checkTimes(timesText, count);
+    // Block by block, as the operator reads them.
+    std::stable_sort(
+        problems.begin(), problems.end(),
+        [](const BlockProblem &a, const BlockProblem &b) { return a.block < b.block; });
+    return problems;
+}
 
-        // A part of the times text is said once, at the first block that takes it.
-        if (i < parts.size()) {
-            const QString part = parts.at(i);
-            const double t = part.toDouble(&ok);
-            if (part.isEmpty())
-                problems.append({i, BlockProblem::Time,
-                                 tr("Block %1: no measurement time is given.").arg(i + 1)});
-            else if (!ok || !(t > 0) || t > maxSeconds)
-                problems.append({i, BlockProblem::Time,
-                                 tr("Block %1: time \"%2\" must be a number of seconds above 0 "
-                                    "and at most %3.")
-                                     .arg(i + 1)
-                                     .arg(part)
-                                     .arg(maxSeconds)});
-        }
+QList<BlockProblem> checkTimes(const QString &timesText, int blocks)
+{
+    QList<BlockProblem> problems;
+    const QStringList parts = timeParts(timesText);
+    // A part of the times text is said once, at the first block that takes it.
+    for (int i = 0; i < blocks && i < parts.size(); ++i) {
+        const QString part = parts.at(i);
+        bool ok = false;
+        const double t = part.toDouble(&ok);
+        if (part.isEmpty())
+            problems.append(
+                {i, BlockProblem::Time, tr("Block %1: no measurement time is given.").arg(i + 1)});
+        else if (!ok || !(t > 0) || t > maxSeconds)
+            problems.append({i, BlockProblem::Time,
+                             tr("Block %1: time \"%2\" must be a number of seconds above 0 and "
+                                "at most %3.")
+                                 .arg(i + 1)
+                                 .arg(part)
+                                 .arg(maxSeconds)});
     }
     return problems;
+}
+
+QList<BlockProblem> checkFirstNode(const Node &node, int unit, double d)
+{
+    const NodeFault fault = nodeFault(node, unit, d);
+    if (fault == NodeFault::None)
+        return {};
+    return {{0, BlockProblem::Start, nodeMessage(fault, true, 0, node.positionText)}};
 }
 
 } // namespace LineRules

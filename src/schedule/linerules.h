@@ -48,6 +48,13 @@ struct BlockProblem
 QList<BlockProblem> checkBlocks(const QList<Node> &nodes, int unit, double d,
                                 const QString &timesText);
 
+// The times text alone, for `blocks` blocks: every part a block takes must be a number of
+// seconds above 0 and at most maxSeconds (said once per part).
+QList<BlockProblem> checkTimes(const QString &timesText, int blocks);
+
+// The first node alone (where the monochromator goes first), for blocks the node lays out.
+QList<BlockProblem> checkFirstNode(const Node &node, int unit, double d);
+
 // Time of block i from a times text ("1, 1, 5, 10"): the last number holds for further blocks;
 // ok is false for a part that is not a number (the executor then sends 0).
 double timeAt(const QString &timesText, int i, bool *ok = nullptr);

@@ -282,6 +282,24 @@ void ScheduleEdit::showMarks()
         if (f != Field::Exec)
             setStyleSheetIfChanged(widgetOf(f), styleOf(m_line->mark(f)));
     }
+    // Block fields carry no mark of their own until the check finds them in error.
+    for (int set = 0; set < 2; ++set) {
+        OneBlocks *view = set == 0 ? m_quickBlocks : m_stepBlocks;
+        if (!view)
+            continue;
+        for (int i = 0; i < view->rowCount(); ++i) {
+            using Column = BlockSet::Column;
+            const bool start = m_line->blockCellInError(set, i, Column::StartPos);
+            const bool points = m_line->blockCellInError(set, i, Column::Points);
+            OneBlock *row = start || points ? view->row(i) : view->madeRow(i);
+            if (!row)
+                continue;
+            setStyleSheetIfChanged(row->startPosEdit(),
+                                   start ? styleOf(ScheduleLine::Mark::Error) : QString());
+            setStyleSheetIfChanged(row->pointsEdit(),
+                                   points ? styleOf(ScheduleLine::Mark::Error) : QString());
+        }
+    }
     if (m_errorBox)
         m_errorBox->setText(m_line->errorText());
     if (m_warningBox)

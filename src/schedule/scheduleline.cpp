@@ -8,6 +8,8 @@
 #include "schedule/stdblocks.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcScheduleLine, "tolvane.schedule.line")
 
@@ -161,9 +163,36 @@ ScheduleLine::ScheduleLine(QObject *parent)
         m_step.setUnit(blockUnit());
     }
     requestBlocks(m_blocks);
+    m_built = true;
+    // A node, points or delta edited changes what the line would run.
+    m_quick.changed = [this](int row) {
+        emit blocksChanged(0, row);
+        recheckLater();
+    };
+    m_step.changed = [this](int row) {
+        emit blocksChanged(1, row);
+        recheckLater();
+    };
 }
 
 ScheduleLine::~ScheduleLine() = default;
+
+void ScheduleLine::recheck()
+{
+    if (m_built && !m_reading)
+        checkValues();
+}
+
+void ScheduleLine::recheckLater()
+{
+    if (!m_built || m_reading || m_recheckPending)
+        return;
+    m_recheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_recheckPending = false;
+        recheck();
+    });
+}
 
 // ---- values
 
@@ -201,8 +230,10 @@ void ScheduleLine::finishEditing(Field f)
     if (!isTextField(f))
         return;
     checkValues();
-    if (f == Field::TargetElm || f == Field::TargetCore)
+    if (f == Field::TargetElm || f == Field::TargetCore) {
         newTargetSelected();
+        recheck();
+    }
 }
 
 int ScheduleLine::index(Field f) const
@@ -239,6 +270,16 @@ void ScheduleLine::setIndex(Field f, int idx)
     // The check comes first, as in the editor, whose check is connected before the reactions.
     checkValues();
     reactToIndex(f, idx);
+    switch (f) {
+    case Field::MonoCrystal:
+    case Field::ScanType:
+    case Field::StdBlockType:
+    case Field::BlockUnit:
+        recheck();
+        break;
+    default:
+        break;
+    }
 }
 
 void ScheduleLine::reactToIndex(Field f, int idx)
@@ -274,6 +315,7 @@ void ScheduleLine::setBlocks(int n)
     checkValues();
     m_quick.setCount(n);
     m_step.setCount(n);
+    recheck();
 }
 
 void ScheduleLine::requestBlocks(int n)
@@ -363,13 +405,23 @@ bool ScheduleLine::checkValues()
     setMark(Field::TargetCore, badEdge ? Mark::Warning : Mark::Normal);
 
     const bool badFile = dataFile().simplified().isEmpty();
-    setMark(Field::DataFile, badFile ? Mark::Warning : Mark::Normal);
+    // The node receives Latin-1: a data file name outside it lands under another name than
+    // the one the journal records, a comment or sample id arrives with '?' in places.
+    const bool wireFile = !LineRules::fitsLatin1(dataFile());
+    setMark(Field::DataFile, wireFile ? Mark::Error : badFile ? Mark::Warning : Mark::Normal);
+    const bool wireComment = !LineRules::fitsLatin1(comment());
+    const bool wireSample = !LineRules::fitsLatin1(sampleId());
+    if (wireSample && !badSample)
+        setMark(Field::SampleId, Mark::Warning);
 
-    for (Field f :
-         {Field::Comment, Field::RefSample, Field::MeasDark, Field::Tuning, Field::MonoCrystal,
-          Field::ScanType, Field::MeasMode, Field::BlockDefType, Field::StdBlockType,
-          Field::BlockDefFile, Field::MeasTimes, Field::Blocks, Field::BlockUnit})
+    for (Field f : {Field::RefSample, Field::MeasDark, Field::Tuning, Field::MonoCrystal,
+                    Field::ScanType, Field::MeasMode, Field::BlockDefType, Field::StdBlockType,
+                    Field::BlockDefFile, Field::MeasTimes, Field::Blocks, Field::BlockUnit})
         setMark(f, Mark::Normal);
+    setMark(Field::Comment, wireComment ? Mark::Warning : Mark::Normal);
+    QStringList blockErrors;
+    QStringList blockWarnings;
+    checkBlocks(&blockErrors, &blockWarnings);
 
     if (badEdge) {
         const int def = defaultEdgeNo();
@@ -388,6 +440,11 @@ bool ScheduleLine::checkValues()
     if (badElement)
         m_errors << QCoreApplication::translate("ScheduleEdit",
                                                 "Target Element must be specified.");
+    if (wireFile)
+        m_errors << QCoreApplication::translate(
+            "ScheduleEdit", "File Name holds characters the node cannot receive (it takes "
+                            "Latin-1 only): the data file would be saved under another name.");
+    m_errors << blockErrors;
     // A field of the file that its editor could not hold stays an error until it is edited.
     if (!m_cutFields.isEmpty()) {
         const QStringList now = toStringList();
@@ -410,10 +467,99 @@ bool ScheduleLine::checkValues()
     if (badFile)
         m_warnings << QCoreApplication::translate("ScheduleEdit",
                                                   "Data File Nmae is not specified.");
+    if (wireComment)
+        m_warnings << QCoreApplication::translate(
+            "ScheduleEdit", "Comment holds characters the node cannot receive (it takes Latin-1 "
+                            "only): they arrive as \"?\".");
+    if (wireSample)
+        m_warnings << QCoreApplication::translate(
+            "ScheduleEdit", "Sample ID holds characters the node cannot receive (it takes "
+                            "Latin-1 only): they would arrive as \"?\".");
+    m_warnings << blockWarnings;
     m_hasWarnings = !m_warnings.isEmpty();
 
     emit checked();
     return !m_hasErrors && !m_hasWarnings;
+}
+
+bool ScheduleLine::blockCellInError(int set, int row, BlockSet::Column c) const
+{
+    for (const BlockCell &cell : m_blockErrors) {
+        if (cell.set == set && cell.row == row && cell.column == c)
+            return true;
+    }
+    return false;
+}
+
+void ScheduleLine::checkBlocks(QStringList *errors, QStringList *warnings)
+{
+    m_blockErrors.clear();
+    // The first check runs while the line is being made, before the layouts are in the sets.
+    if (!m_built)
+        return;
+    const int shown = scanType() == 0 ? 0 : 1;
+    const BlockSet &set = currentBlocks();
+    const int n = qBound(0, m_blocks, set.maxBlocks());
+    const int unit = blockUnit();
+    const auto node = [&set](int i) {
+        return LineRules::Node{set.startPosText(i), set.startEv(i), set.pointsText(i)};
+    };
+    QList<LineRules::BlockProblem> problems;
+    switch (blockDefType()) {
+    case 0:
+        // The node lays the blocks out; the line gives the first energy and the times.
+        problems = LineRules::checkFirstNode(node(0), unit, units.d);
+        problems += LineRules::checkTimes(measTimes(), maxBlocks);
+        break;
+    case 1:
+        // The blocks come from the file at run time (checked when it is read); the times from
+        // the line.
+        problems = LineRules::checkTimes(measTimes(), maxBlocks);
+        if (m_fileBlocks.count > 0 && m_fileBlocks.file == blockDefFile() &&
+            m_fileBlocks.scanType == scanType() && m_fileBlocks.count != n) {
+            if (m_fileBlocks.count < n)
+                *errors << QCoreApplication::translate(
+                               "ScheduleEdit", "%1 gives %2 blocks, but Blocks asks for %3.")
+                               .arg(m_fileBlocks.file)
+                               .arg(m_fileBlocks.count)
+                               .arg(n);
+            else
+                *warnings
+                    << QCoreApplication::translate(
+                           "ScheduleEdit",
+                           "%1 gives %2 blocks, Blocks is %3: blocks 1 to %3 of the file run.")
+                           .arg(m_fileBlocks.file)
+                           .arg(m_fileBlocks.count)
+                           .arg(n);
+        }
+        break;
+    case 2: {
+        QList<LineRules::Node> nodes;
+        for (int i = 0; i <= n; ++i)
+            nodes.append(node(i));
+        problems = LineRules::checkBlocks(nodes, unit, units.d, measTimes());
+        break;
+    }
+    default:
+        break;
+    }
+    for (const LineRules::BlockProblem &p : std::as_const(problems)) {
+        *errors << p.message;
+        switch (p.field) {
+        case LineRules::BlockProblem::Start:
+            m_blockErrors.append({shown, p.block, BlockSet::Column::StartPos});
+            break;
+        case LineRules::BlockProblem::End:
+            m_blockErrors.append({shown, p.block + 1, BlockSet::Column::StartPos});
+            break;
+        case LineRules::BlockProblem::Points:
+            m_blockErrors.append({shown, p.block, BlockSet::Column::Points});
+            break;
+        case LineRules::BlockProblem::Time:
+            setMark(Field::MeasTimes, Mark::Error);
+            break;
+        }
+    }
 }
 
 QString ScheduleLine::errorText() const
@@ -533,6 +679,9 @@ QStringList ScheduleLine::toStringList() const
 
 bool ScheduleLine::fromStringList(const QStringList &fields)
 {
+    // Checked once, at the end.
+    m_reading = true;
+    const auto readingDone = qScopeGuard([this] { m_reading = false; });
     const auto has = [&fields](int pos) { return pos <= fields.size(); }; // 1-based
     const auto at = [&fields](int pos) { return fields.at(pos - 1); };
     // Points and counts written as integral decimals ("60.0", as pandas writes an integer
@@ -623,6 +772,7 @@ bool ScheduleLine::fromStringList(const QStringList &fields)
         if (at(p).size() > CsvRecords::maxFieldLength)
             m_cutFields.insert(p, now.at(p - 1));
     }
+    m_reading = false;
     return checkValues();
 }
 
@@ -642,25 +792,75 @@ bool ScheduleLine::blockFileFailed(const QString &reason)
 
 bool ScheduleLine::loadBlockDefFile()
 {
-    return loadBlockFile(blockDefFile());
+    return loadBlocks(blockDefFile(), true);
 }
 
 bool ScheduleLine::loadBlockFile(const QString &fname)
 {
+    return loadBlocks(fname, false);
+}
+
+QString ScheduleLine::blockDefFileProblem() const
+{
+    BlockFile::ReadResult r;
     QString reason;
-    switch (BlockFile::check9809(fname, &reason)) {
+    if (!read9809Checked(blockDefFile(), &reason) ||
+        !readChecked(blockDefFile(), true, &r, &reason))
+        return reason;
+    return QString();
+}
+
+bool ScheduleLine::read9809Checked(const QString &fname, QString *reason) const
+{
+    switch (BlockFile::check9809(fname, reason)) {
     case BlockFile::Kind9809::Unreadable:
-        return blockFileFailed(reason);
+        return false;
     case BlockFile::Kind9809::Yes:
         // 9809 data files are recognised, but no blocks are taken from them.
-        return blockFileFailed(
-            QCoreApplication::translate("ScheduleEdit",
-                                        "%1 is a 9809 data file; no blocks are read from it.")
-                .arg(fname));
+        *reason = QCoreApplication::translate("ScheduleEdit",
+                                              "%1 is a 9809 data file; no blocks are read from it.")
+                      .arg(fname);
+        return false;
     case BlockFile::Kind9809::No:
         break;
     }
-    return readBlockFromNormal(fname);
+    return true;
+}
+
+bool ScheduleLine::readChecked(const QString &fname, bool forRun, BlockFile::ReadResult *r,
+                               QString *reason) const
+{
+    *r = BlockFile::read(fname, maxBlocks);
+    if (!r->ok) {
+        *reason = r->error;
+        return false;
+    }
+    const int shown = scanType();
+    if (shown != 0 && shown != 1)
+        return true;
+    // The set of the scan type shown is what a run sends: it must be whole and runnable. At run
+    // time it must also hold the blocks Blocks asks for, with the times of MeasTimes.
+    const QStringList problems = BlockFile::checkSet(
+        shown == 0 ? r->quick : r->step, shown == 0 ? QStringLiteral("QN") : QStringLiteral("SN"),
+        m_blocks, forRun ? m_blocks : 0, edgeEnergyEv(), r->hasUnit ? r->unit : blockUnit(),
+        units.d, forRun ? measTimes() : QString());
+    if (problems.isEmpty())
+        return true;
+    *reason = QCoreApplication::translate("ScheduleEdit", "%1: %2")
+                  .arg(fname, problems.join(QLatin1Char(' ')));
+    return false;
+}
+
+bool ScheduleLine::loadBlocks(const QString &fname, bool forRun)
+{
+    QString reason;
+    if (!read9809Checked(fname, &reason))
+        return blockFileFailed(reason);
+    BlockFile::ReadResult r;
+    if (!readChecked(fname, forRun, &r, &reason))
+        return blockFileFailed(reason);
+    applyBlockFile(fname, r);
+    return true;
 }
 
 bool ScheduleLine::saveBlockFile(const QString &fname)
@@ -668,15 +868,17 @@ bool ScheduleLine::saveBlockFile(const QString &fname)
     const bool quickShown = scanType() == 0;
     const bool stepShown = scanType() == 1;
     BlockFile::Content c;
-    c.shownBlocks = m_blocks;
+    // Exactly the blocks the line shows: a layout of 3 blocks loaded while Blocks holds 4 has
+    // no fourth block, whatever the Blocks field says.
+    c.shownBlocks = currentBlocks().count();
     c.unit = blockUnit();
     c.shown = rowsOf(currentBlocks(), c.shownBlocks, measTimes());
     // For the scan type shown, the kept count and times are stale until the next switch; the
     // Blocks and MeasTimes fields hold what the operator sees, so those are written. The set
     // not shown is written with the count it will show when its scan type is chosen.
-    c.quickCount = quickShown ? m_blocks : m_quickCount;
+    c.quickCount = quickShown ? c.shownBlocks : m_quickCount;
     c.quick = rowsOf(m_quick, c.quickCount, quickShown ? measTimes() : m_quickTimes);
-    c.stepCount = stepShown ? m_blocks : m_stepCount;
+    c.stepCount = stepShown ? c.shownBlocks : m_stepCount;
     c.step = rowsOf(m_step, c.stepCount, stepShown ? measTimes() : m_stepTimes);
 
     const BlockFile::WriteResult r = BlockFile::write(fname, c);
@@ -688,9 +890,16 @@ bool ScheduleLine::saveBlockFile(const QString &fname)
 
 bool ScheduleLine::readBlockFromNormal(const QString &fname)
 {
-    const BlockFile::ReadResult r = BlockFile::read(fname, maxBlocks);
-    if (!r.ok)
-        return blockFileFailed(r.error);
+    BlockFile::ReadResult r;
+    QString reason;
+    if (!readChecked(fname, false, &r, &reason))
+        return blockFileFailed(reason);
+    applyBlockFile(fname, r);
+    return true;
+}
+
+void ScheduleLine::applyBlockFile(const QString &fname, const BlockFile::ReadResult &r)
+{
     for (const QString &m : r.messages)
         emit log(m, Severity::Notice);
 
@@ -710,16 +919,16 @@ bool ScheduleLine::readBlockFromNormal(const QString &fname)
         // A file without node lines for this set must not wipe its times.
         if (!d.times.isEmpty())
             keptTimes = d.times.join(QStringLiteral(", "));
+        return count;
     };
-    apply(m_quick, r.quick, 0, m_quickCount, m_quickTimes);
-    apply(m_step, r.step, 1, m_stepCount, m_stepTimes);
+    const int quick = apply(m_quick, r.quick, 0, m_quickCount, m_quickTimes);
+    const int step = apply(m_step, r.step, 1, m_stepCount, m_stepTimes);
 
-    // What runs is what the file says: the type shown takes its new count and times now (the
-    // executor reads Blocks and MeasTimes).
-    if (shown == 0 || shown == 1) {
-        requestBlocks(shown == 0 ? m_quickCount : m_stepCount);
-        setText(Field::MeasTimes, shown == 0 ? m_quickTimes : m_stepTimes);
-    }
+    // The Blocks field and MeasTimes stay as the operator set them: a run sends Blocks blocks
+    // of the file with the times of MeasTimes. The check says when the counts differ.
+    m_fileBlocks.file = fname;
+    m_fileBlocks.scanType = shown;
+    m_fileBlocks.count = shown == 0 ? quick : shown == 1 ? step : 0;
     m_blockFileError.clear();
-    return true;
+    recheck();
 }

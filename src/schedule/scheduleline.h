@@ -9,6 +9,7 @@
 
 #include "core/severity.h"
 #include "elements/xraydatabase.h"
+#include "schedule/blockfile.h"
 #include "schedule/blockset.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcScheduleLine)
@@ -126,6 +127,9 @@ public:
     QString errorText() const;
     QString warningText() const;
     Mark mark(Field f) const { return m_marks[int(f)]; }
+    // A field of the blocks shown that the last check found in error: the start position of
+    // node `row`, or the points of the block that starts there.
+    bool blockCellInError(int set, int row, BlockSet::Column c) const;
 
     // ---- derived values
     aAtom targetAtom() const;
@@ -166,9 +170,16 @@ public:
     void copyFrom(const ScheduleLine &other);
 
     // ---- block-definition files
-    // Loads the file named in BlockDefFile. False when nothing could be loaded (the file
-    // cannot be read, or is a 9809 data file); the reason is then in blockFileError().
+    // Loads the file named in BlockDefFile for a run. False when nothing could be loaded (the
+    // file cannot be read, is a 9809 data file, or the blocks a run would send from it cannot
+    // run); the reason is then in blockFileError(). A run sends Blocks blocks of the file with
+    // the times of MeasTimes.
     bool loadBlockDefFile();
+    // The blocks come from the file named in BlockDefFile (BlockDefType at index 1).
+    bool usesBlockFile() const { return blockDefType() == 1; }
+    // Why the file named in BlockDefFile could not run now, without loading it; empty when it
+    // could.
+    QString blockDefFileProblem() const;
     bool loadBlockFile(const QString &fname);
     bool saveBlockFile(const QString &fname);
     QString blockFileError() const { return m_blockFileError; }
@@ -188,6 +199,17 @@ private:
     void showAllNodes();
     bool blockFileFailed(const QString &reason);
     bool readBlockFromNormal(const QString &fname);
+    bool read9809Checked(const QString &fname, QString *reason) const;
+    bool readChecked(const QString &fname, bool forRun, BlockFile::ReadResult *r,
+                     QString *reason) const;
+    bool loadBlocks(const QString &fname, bool forRun);
+    void applyBlockFile(const QString &fname, const BlockFile::ReadResult &r);
+    // The blocks the line would run; their messages, the cells marked.
+    void checkBlocks(QStringList *errors, QStringList *warnings);
+    // The check runs before the reactions to an edit; what they do to the blocks is checked
+    // once more after them.
+    void recheck();
+    void recheckLater();
     void setIndexSilently(Field f, int idx);
     void reactToIndex(Field f, int idx);
     void newMonoCrystalSelected(int idx);
@@ -195,6 +217,24 @@ private:
     void setMark(Field f, Mark m) { m_marks[int(f)] = m; }
 
     bool m_exec = true;
+    bool m_built = false;   // the constructor has finished
+    bool m_reading = false; // fromStringList is setting the fields
+    bool m_recheckPending = false;
+    // Cells of the blocks shown that the last check found in error: set, row, column.
+    struct BlockCell
+    {
+        int set;
+        int row;
+        BlockSet::Column column;
+    };
+    QList<BlockCell> m_blockErrors;
+    // The block count of the scan type shown in the block-definition file read last.
+    struct
+    {
+        QString file;
+        int scanType = -1;
+        int count = 0;
+    } m_fileBlocks;
     int m_number = 0;
     // Fields of the record read last that were longer than a field holds: position -> the
     // text kept; an error while the field still shows that text.

@@ -366,6 +366,12 @@ CaseRunner::Result CaseRunner::run()
 
     // Whatever the program writes next to itself (the relay history) stays in the work folder.
     QDir::setCurrent(work.path());
+    // Block-definition files of the case, named in its schedule relative to that folder.
+    const QDir caseDir(m_case.dir());
+    for (const QString &prm : caseDir.entryList({QStringLiteral("*.prm")}, QDir::Files)) {
+        if (!QFile::copy(caseDir.filePath(prm), work.filePath(prm)))
+            return cannotRun(QStringLiteral("can't copy %1 into %2").arg(prm, work.path()));
+    }
     if (!configure(work.path(), keyDir + QStringLiteral("/Belvin.key")))
         return cannotRun(QStringLiteral("configuration failed"));
 

@@ -59,6 +59,8 @@ private slots:
     void definitionFileIsReloaded();
     void unreadableDefinitionFileEndsRun_data();
     void unreadableDefinitionFileEndsRun();
+    void refusedSetupEndsRun_data();
+    void refusedSetupEndsRun();
     void standardSetTimesPerReportedBlock_data();
     void standardSetTimesPerReportedBlock();
     void energyInKeVWhateverTheUnit_data();
@@ -394,6 +396,7 @@ void tst_Exec::definitionFileIsReloaded()
     ScheduleLine *line = newLine(u"1"_s);
     setIndex(line, "ScanType", 1);
     setIndex(line, "BlockDefType", 1);
+    line->setBlocks(2);
     setText(line, "BlockDefFile", path);
     startRun();
     for (int i = 0; i < 6 && m_exec->stage() < 7; ++i) {
@@ -417,9 +420,18 @@ void tst_Exec::definitionFileIsReloaded()
 
 void tst_Exec::unreadableDefinitionFileEndsRun_data()
 {
-    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<QByteArray>("content"); // null: no file at all
     QTest::newRow("missing file") << QByteArray();
     QTest::newRow("9809 data file") << QByteArray("  9809     KEK-PF   BL9C\nCu foil\n");
+    // The quick scan is shown, with one block.
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("garbage") << QByteArray("\x7f\x01ELF\x02\nzz top\n");
+    QTest::newRow("count the file does not fill")
+        << QByteArray("QN 1000000\nQB R-300 40 300\nQB R+500 0 0\n");
+    QTest::newRow("NaN position") << QByteArray("QN 1\nQB nan 4665 300\nQB R+1100 0 0\n");
+    QTest::newRow("infinite end") << QByteArray("QN 1\nQB R-300 4665 300\nQB inf 0 0\n");
+    QTest::newRow("negative energy") << QByteArray("QN 1\nQB -100 4665 300\nQB R+1100 0 0\n");
+    QTest::newRow("absurd points") << QByteArray("QN 1\nQB R-300 2000000000 300\nQB R+1100 0 0\n");
 }
 
 // Running on with the blocks the line held before would measure the wrong scan.
@@ -428,7 +440,7 @@ void tst_Exec::unreadableDefinitionFileEndsRun()
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"gone.prm"_s);
-    if (!content.isEmpty()) {
+    if (!content.isNull()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
@@ -457,6 +469,65 @@ void tst_Exec::unreadableDefinitionFileEndsRun()
     QVERIFY(!m_log->isEmpty());
     QVERIFY(m_log->last().at(0).toString().contains(path));
     QCOMPARE(m_exec->lineIndex(), 0);
+}
+
+void tst_Exec::refusedSetupEndsRun_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("Er to a block") << u"SetBlock"_s << u" Er: SetBlock needs points"_s << true;
+    QTest::newRow("Er to the file name")
+        << u"SetXafsFileName"_s << u" Er: no such folder"_s << true;
+    QTest::newRow("Er to the element") << u"SelectAtom"_s << u" Er: no"_s << true;
+    QTest::newRow("Ok to a block") << u"SetBlock"_s << u" Ok:"_s << false;
+    QTest::newRow("Er to a move, which has its own error event")
+        << u"MoveSHolderTo"_s << u" Er: busy"_s << false;
+}
+
+// A node that refuses a setting keeps its old one: the measurement would be the wrong one under
+// this line's name.
+void tst_Exec::refusedSetupEndsRun()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, answer);
+    QFETCH(bool, ends);
+
+    ScheduleLine *line = newLine(u"1"_s);
+    setIndex(line, "ScanType", 1);
+    setIndex(line, "BlockDefType", 2);
+    startRun();
+    for (int i = 0; i < 6 && m_exec->stage() < 7; ++i) {
+        tick();
+        m_exec->noticedPromptOk(ICGases);
+        m_exec->noticedPromptOk(HOCMMode);
+        m_exec->noticedPromptOk(MonoMode);
+        m_exec->setMainThIsMoving(false);
+        m_exec->setSHolderIsMoving(false);
+    }
+    QCOMPARE(m_exec->stage(), 7);
+    const QStringList sent = takeSent();
+    const QString first = sent.filter(QRegularExpression(u"^"_s + command + u"\\b"_s)).value(0);
+    QVERIFY(!first.isEmpty());
+    if (command == u"SetBlock"_s) // the second SetBlock is answered after the first
+        m_exec->noticedAnswer(command, u" Ok:"_s);
+    m_exec->noticedAnswer(command, answer);
+    QCOMPARE(m_finished->count(), ends ? 1 : 0);
+    if (!ends) {
+        QVERIFY(m_exec->running());
+        return;
+    }
+    QCOMPARE(m_finished->at(0).at(0).toBool(), false);
+    QCOMPARE(takeSent(), (QStringList{u"Stop"_s, u"SetTolvane 0"_s}));
+    const QString said = m_log->last().at(0).toString();
+    const QString expected = command == u"SetBlock"_s
+                                 ? sent.filter(QRegularExpression(u"^SetBlock "_s)).value(1)
+                                 : first;
+    QCOMPARE(said, u"The node refused \"%1\" of line 1 (%2); the run is stopped."_s.arg(
+                       expected, answer.trimmed()));
+    QCOMPARE(m_log->last().at(1).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(m_exec->ctrl()->errMsg(), said);
 }
 
 void tst_Exec::standardSetTimesPerReportedBlock_data()

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -484,6 +485,24 @@ void tst_Body::checkButton()
     body->findChild<QPushButton *>(u"Check"_s)->click();
     QVERIFY(editorAt(1)->hasErrors());
     QVERIFY2(logText().contains(u"Check of 3 lines: errors in lines: 2; warnings in lines: 3."_s),
+             qPrintable(logText()));
+
+    // A block-definition file is read only when its line runs: Check reads it now.
+    ScheduleEdit *fileLine = editorAt(0);
+    fileLine->findChild<QComboBox *>(u"BlockDefType"_s)->setCurrentIndex(1);
+    const QString missing = dir.filePath(u"no-such.prm"_s);
+    setText(fileLine, "BlockDefFile", missing);
+    body->findChild<QPushButton *>(u"Check"_s)->click();
+    QVERIFY2(logText().contains(u"Line 1: the block-definition file cannot run: Can't open "
+                                "block-file %1"_s.arg(missing)),
+             qPrintable(logText()));
+    QVERIFY2(logText().contains(u"errors in lines: 1, 2;"_s), qPrintable(logText()));
+    QFile garbage(missing);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("QN 5\nQB R-300 10 1\n");
+    garbage.close();
+    body->findChild<QPushButton *>(u"Check"_s)->click();
+    QVERIFY2(logText().contains(u"QB lines give 1 nodes; 5 blocks need 6."_s),
              qPrintable(logText()));
 }
 

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +161,11 @@ void tst_PreRunReport::goldenCasesPredictTheRunsPrompts()
 {
     QFETCH(QString, caseDir);
     loadConfig({caseDir + u"/config.cfg"_s});
+    // Block-definition files of a case are named relative to its folder, where the golden run
+    // has them too.
+    const QString cwd = QDir::currentPath();
+    const auto restoreCwd = qScopeGuard([cwd] { QDir::setCurrent(cwd); });
+    QVERIFY(QDir::setCurrent(caseDir));
 
     Csv csv;
     QVERIFY(csv.readCsv(caseDir + u"/schedule.csv"_s, m_lines));

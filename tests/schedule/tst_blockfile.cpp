@@ -178,6 +178,19 @@ void tst_BlockFile::read_data()
         << "# comment\n\nqb R-300 1 1\nN 3\nB 0 1 2 3\nXX 1\n  SN   3  \n"_ba << -1 << Expected{}
         << Expected{true, 3} << 0;
     QTest::newRow("empty file") << QByteArray() << -1 << Expected{} << Expected{} << 0;
+    // A fifth item does not make a line of the read shape the written one: its second item is
+    // a position, not the index of the node.
+    QTest::newRow("read shape with a fifth item")
+        << "SN 1\nSB R-300 40 1 first\nSB 9029 0 0 end\n"_ba << -1 << Expected{}
+        << Expected{true, 1, {u"R-300"_s, u"9029"_s}, {40, 0}, {u"1"_s, u"0"_s}} << 0;
+    QTest::newRow("written shape whose index does not count the nodes")
+        << "U 1\nQN 1\nQB 5 8679 40 1\nQB 1 9.029 0 0\n"_ba << 1
+        << Expected{true,
+                    1,
+                    {u"5"_s, QString::number(9029.0, 'g', 17)},
+                    {8679, 0},
+                    {u"40"_s, u"0"_s}}
+        << Expected{} << 0;
 }
 
 void tst_BlockFile::read()

@@ -21,6 +21,7 @@
 #include "core/optiontables.h"
 #include "core/units.h"
 #include "elements/xraydatabase.h"
+#include "schedule/blockfile.h"
 #include "schedule/oneblock.h"
 #include "schedule/oneblocks.h"
 #include "schedule/scheduleedit.h"
@@ -764,19 +765,33 @@ void tst_ScheduleEdit::blockFileRoundTrip()
     fresh.blockFileSelected(path);
     QCOMPARE(edit(fresh, "BlockDefFile")->text(), path);
     QCOMPARE(combo(fresh, "BlockUnit")->currentIndex(), unit);
+    // Reading keeps the Blocks box and MeasTimes of the type shown: the file's count and times
+    // of that type are kept for its next switch. The other type shows them at once.
+    const int blocksBefore = child<QSpinBox>(&fresh, "Blocks")->value();
+    const QString timesBefore = edit(fresh, "MeasTimes")->text();
     for (int type : {shownType, 1 - shownType}) {
         combo(line, "ScanType")->setCurrentIndex(type);
+        const bool shown = type == shownType;
+        if (shown) {
+            QCOMPARE(child<QSpinBox>(&fresh, "Blocks")->value(), blocksBefore);
+            QCOMPARE(edit(fresh, "MeasTimes")->text(), timesBefore);
+        }
+        const QString keptTimes =
+            type == 0 ? fresh.line()->quickTimes() : fresh.line()->stepTimes();
         combo(fresh, "ScanType")->setCurrentIndex(type);
         const OneBlocks *a = line.currentBlocks();
         const OneBlocks *b = fresh.currentBlocks();
         const int n = child<QSpinBox>(&line, "Blocks")->value();
-        QCOMPARE(child<QSpinBox>(&fresh, "Blocks")->value(), n);
+        if (!shown)
+            QCOMPARE(child<QSpinBox>(&fresh, "Blocks")->value(), n);
         QCOMPARE(b->count(), n);
         for (int i = 0; i <= n; ++i) {
             QVERIFY(qAbs(a->row(i)->startEv() - b->row(i)->startEv()) < 1e-6);
             if (i < n) {
                 QCOMPARE(b->row(i)->points(), a->row(i)->points());
-                QCOMPARE(fresh.line()->measTime(i), line.line()->measTime(i));
+                QCOMPARE(BlockFile::timeAt(keptTimes, i), line.line()->measTime(i));
+                if (!shown)
+                    QCOMPARE(fresh.line()->measTime(i), line.line()->measTime(i));
             }
         }
     }
@@ -816,9 +831,10 @@ void tst_ScheduleEdit::blockFileUnitLine()
     QCOMPARE(line.quickBlocks()->row(0)->startEv(), 8700.0);
     QCOMPARE(line.quickBlocks()->row(1)->startEv(), 9500.0);
     QCOMPARE(line.quickBlocks()->row(0)->deltaText(), u"0.008"_s);
-    // The quick scan is shown: what runs is what the file says.
-    QCOMPARE(edit(line, "MeasTimes")->text(), u"5, 0"_s);
-    QCOMPARE(line.line()->measTime(0), 5.0);
+    // The quick scan is shown: the file's times are kept for it, MeasTimes stays.
+    QCOMPARE(line.line()->quickTimes(), u"5, 0"_s);
+    QCOMPARE(edit(line, "MeasTimes")->text(), u"300"_s);
+    QCOMPARE(line.line()->measTime(0), 300.0);
 }
 
 void tst_ScheduleEdit::blockFileWithoutCounts()

@@ -9,6 +9,7 @@
 #include "testfiles.h"
 #include "testfixtures.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,14 @@ private slots:
     void recordBadCountIsLogged();
     void blockFileRoundTrip();
     void blockFileFailures();
+    void blockCheck_data();
+    void blockCheck();
+    void standardLayoutsPassTheBlockCheck();
+    void textsOutsideLatin1();
+    void blockFileRunCheck_data();
+    void blockFileRunCheck();
+    void blockFileCountDiffersFromBlocks();
+    void blockFileSavesTheBlocksShown();
 
     void scheduleListOperations();
 
@@ -497,6 +506,265 @@ void tst_ScheduleLine::scheduleListOperations()
     setText(schedule.cutBuffer().first(), "SampleId", u"x"_s);
     QCOMPARE(edited.size(), 1);
     QCOMPARE(edited.first().first().value<ScheduleLine *>(), schedule.cutBuffer().first());
+}
+
+namespace {
+
+// A step line with user blocks: nodes 8779, 8959, 9029 eV, points 20 and 60, times 1.
+void makeUserStepLine(ScheduleLine &line)
+{
+    line.setText(Field::HolderNo, u"1"_s);
+    line.setIndex(Field::ScanType, 1);
+    line.setIndex(Field::BlockDefType, 2);
+    line.setBlocks(2);
+    BlockSet &set = line.currentBlocks();
+    const QStringList nodes{u"8779"_s, u"8959"_s, u"9029"_s};
+    for (int i = 0; i < 3; ++i)
+        set.setStartPosText(i, nodes.at(i));
+    set.setPointsText(0, u"20"_s);
+    set.setPointsText(1, u"60"_s);
+    type(line, "MeasTimes", u"1"_s);
+}
+
+} // namespace
+
+void tst_ScheduleLine::blockCheck_data()
+{
+    QTest::addColumn<QStringList>("positions"); // nodes 0 .. 2 as typed, unit eV
+    QTest::addColumn<QStringList>("points");
+    QTest::addColumn<QString>("times");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("marked"); // "start 1", "points 0", "times"
+
+    const QStringList good{u"8779"_s, u"8959"_s, u"9029"_s};
+    const QStringList points{u"20"_s, u"60"_s};
+    QTest::newRow("good blocks") << good << points << u"1, 2"_s << QStringList{} << QStringList{};
+    QTest::newRow("end at 0 eV") << QStringList{u"8779"_s, u"8959"_s, u"0"_s} << points << u"1"_s
+                                 << QStringList{u"Block 2: end \"0\" gives no positive energy."_s}
+                                 << QStringList{u"start 2"_s};
+    QTest::newRow("empty end position")
+        << QStringList{u"8779"_s, u"8959"_s, QString()} << points << u"1"_s
+        << QStringList{u"Block 2: end \"\" is not a number."_s} << QStringList{u"start 2"_s};
+    QTest::newRow("negative start")
+        << QStringList{u"-100"_s, u"8959"_s, u"9029"_s} << points << u"1"_s
+        << QStringList{u"Block 1: start \"-100\" gives no positive energy."_s}
+        << QStringList{u"start 0"_s};
+    QTest::newRow("decimal comma")
+        << QStringList{u"8779"_s, u"8959,0"_s, u"9029"_s} << points << u"1"_s
+        << QStringList{u"Block 2: start \"8959,0\" is not a number."_s}
+        << QStringList{u"start 1"_s};
+    QTest::newRow("start equal to end")
+        << QStringList{u"8779"_s, u"8779"_s, u"9029"_s} << points << u"1"_s
+        << QStringList{u"Block 1: start and end are the same (8779)."_s}
+        << QStringList{u"start 1"_s};
+    QTest::newRow("no points")
+        << good << QStringList{u"0"_s, u"60"_s} << u"1"_s
+        << QStringList{u"Block 1: points \"0\" must be a whole number from 1 to 100000."_s}
+        << QStringList{u"points 0"_s};
+    QTest::newRow("missing time") << good << points << QString()
+                                  << QStringList{u"Block 1: no measurement time is given."_s}
+                                  << QStringList{u"times"_s};
+    QTest::newRow("time that is no number, said once")
+        << good << points << u"1, x"_s
+        << QStringList{u"Block 2: time \"x\" must be a number of seconds above 0 and at most "
+                       "2592000."_s}
+        << QStringList{u"times"_s};
+}
+
+// Blocks that cannot run are errors of the line, named by block, with the field marked; so the
+// run refuses to start.
+void tst_ScheduleLine::blockCheck()
+{
+    QFETCH(QStringList, positions);
+    QFETCH(QStringList, points);
+    QFETCH(QString, times);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, marked);
+
+    ScheduleLine line;
+    makeUserStepLine(line);
+    QVERIFY2(!line.hasErrors(), qPrintable(line.errorText()));
+    BlockSet &set = line.currentBlocks();
+    for (int i = 0; i < positions.size(); ++i)
+        set.setStartPosText(i, positions.at(i));
+    for (int i = 0; i < points.size(); ++i) // as typed, no delta chain
+        set.setTypedText(i, BlockSet::Column::Points, points.at(i));
+    type(line, "MeasTimes", times);
+
+    QCOMPARE(line.errorMessages(), errors);
+    QCOMPARE(line.hasErrors(), !errors.isEmpty());
+    for (int i = 0; i <= 2; ++i) {
+        QCOMPARE(line.blockCellInError(1, i, BlockSet::Column::StartPos),
+                 marked.contains(u"start %1"_s.arg(i)));
+        QCOMPARE(line.blockCellInError(1, i, BlockSet::Column::Points),
+                 marked.contains(u"points %1"_s.arg(i)));
+    }
+    QCOMPARE(line.mark(Field::MeasTimes), marked.contains(u"times"_s) ? Mark::Error : Mark::Normal);
+
+    // Mended, the errors go; an edit of a block alone is checked once the edit has settled.
+    for (int i = 0; i < 3; ++i)
+        set.setStartPosText(i, QString::number(8779 + 100 * i));
+    set.setPointsText(0, u"10"_s);
+    set.setPointsText(1, u"10"_s);
+    line.setText(Field::MeasTimes, u"1"_s);
+    QTRY_VERIFY2(!line.hasErrors(), qPrintable(line.errorText()));
+    QVERIFY(!line.blockCellInError(1, 0, BlockSet::Column::StartPos));
+}
+
+void tst_ScheduleLine::standardLayoutsPassTheBlockCheck()
+{
+    for (int scan : {0, 1}) {
+        for (int def : {0, 2}) {
+            for (int std = 0; std < 3; ++std) {
+                for (int unit = 0; unit < 4; ++unit) {
+                    ScheduleLine line;
+                    line.setText(Field::HolderNo, u"1"_s);
+                    line.setIndex(Field::ScanType, scan);
+                    line.setIndex(Field::BlockDefType, def);
+                    line.setIndex(Field::StdBlockType, std);
+                    line.setBlocks(line.currentBlocks().count());
+                    line.setIndex(Field::BlockUnit, unit);
+                    line.checkValues();
+                    QVERIFY2(!line.hasErrors(),
+                             qPrintable(u"scan %1 def %2 std %3 unit %4: %5"_s.arg(scan)
+                                            .arg(def)
+                                            .arg(std)
+                                            .arg(unit)
+                                            .arg(line.errorText())));
+                }
+            }
+        }
+    }
+}
+
+// The wire carries Latin-1: a file name beyond it would give the data file another name.
+void tst_ScheduleLine::textsOutsideLatin1()
+{
+    ScheduleLine line;
+    line.setText(Field::HolderNo, u"1"_s);
+    type(line, "DataFile", u"Cu-café.dat"_s); // Latin-1: fine
+    type(line, "Comment", u"Cu foil, 5 µm"_s);
+    QVERIFY2(line.checkValues(), qPrintable(line.errorText() + line.warningText()));
+
+    line.setText(Field::DataFile, u"銅-0001.dat"_s);
+    line.setText(Field::Comment, u"銅箔 5 µm"_s);
+    type(line, "SampleId", u"試料1"_s);
+    QCOMPARE(line.errorMessages(),
+             QStringList{u"File Name holds characters the node cannot receive (it takes Latin-1 "
+                         "only): the data file would be saved under another name."_s});
+    QCOMPARE(line.mark(Field::DataFile), Mark::Error);
+    QCOMPARE(line.warningMessages(),
+             (QStringList{u"Comment holds characters the node cannot receive (it takes Latin-1 "
+                          "only): they arrive as \"?\"."_s,
+                          u"Sample ID holds characters the node cannot receive (it takes "
+                          "Latin-1 only): they would arrive as \"?\"."_s}));
+    QCOMPARE(line.mark(Field::Comment), Mark::Warning);
+    QCOMPARE(line.mark(Field::SampleId), Mark::Warning);
+}
+
+void tst_ScheduleLine::blockFileRunCheck_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problem"); // empty: the file can run
+
+    QTest::newRow("three good blocks")
+        << "SN 3\nSB R-300 40 1\nSB R-40 300 1\nSB R+50 45 1\nSB R+500 0 0\n"_ba << QString();
+    QTest::newRow("empty file") << QByteArray() << u"SB lines give 0 nodes; 3 blocks need 4."_s;
+    QTest::newRow("garbage") << "\x01\x02 zzz\n#@!\nSB\n"_ba
+                             << u"SB lines give 0 nodes; 3 blocks need 4."_s;
+    QTest::newRow("count the file does not fill")
+        << "SN 1000000\nSB R-300 40 1\nSB R-40 300 1\n"_ba
+        << u"SN 1000000 is not a block count of 1 to 10."_s;
+    QTest::newRow("fewer nodes than the count") << "SN 3\nSB R-300 40 1\nSB R-40 300 1\n"_ba
+                                                << u"SB lines give 2 nodes; 3 blocks need 4."_s;
+    QTest::newRow("fewer blocks than Blocks")
+        << "SN 2\nSB R-300 40 1\nSB R-40 300 1\nSB R+50 0 0\n"_ba
+        << u"Blocks asks for 3 blocks; the file gives 2."_s;
+    QTest::newRow("NaN position")
+        << "SN 3\nSB nan 40 1\nSB R-40 300 1\nSB R+50 45 1\nSB R+500 0 0\n"_ba
+        << u"Block 1: start \"nan\" gives no positive energy."_s;
+    QTest::newRow("infinite position")
+        << "SN 3\nSB R-300 40 1\nSB R-40 300 1\nSB R+50 45 1\nSB inf 0 0\n"_ba
+        << u"Block 3: end \"inf\" gives no positive energy."_s;
+    QTest::newRow("negative energy")
+        << "SN 3\nSB -8679 40 1\nSB R-40 300 1\nSB R+50 45 1\nSB R+500 0 0\n"_ba
+        << u"Block 1: start \"-8679\" gives no positive energy."_s;
+    QTest::newRow("absurd points")
+        << "SN 3\nSB R-300 40 1\nSB R-40 99999999 1\nSB R+50 45 1\nSB R+500 0 0\n"_ba
+        << u"Block 2: points \"99999999\" must be a whole number from 1 to 100000."_s;
+    QTest::newRow("absurd energy")
+        << "SN 3\nSB R-300 40 1\nSB R-40 300 1\nSB R+50 45 1\nSB 9e9 0 0\n"_ba
+        << u"Block 3: end \"9e9\" is above 500000 eV."_s;
+}
+
+// What Check and a run find in a block-definition file, before anything is loaded.
+void tst_ScheduleLine::blockFileRunCheck()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+
+    const QString path = m_dir.filePath(u"run-check.prm"_s);
+    QVERIFY(writeFile(path, content));
+    ScheduleLine line;
+    line.setIndex(Field::ScanType, 1);
+    line.setIndex(Field::BlockDefType, 1);
+    line.setBlocks(3);
+    type(line, "MeasTimes", u"1"_s);
+    type(line, "BlockDefFile", path);
+    const QStringList before = line.toStringList();
+
+    const QString found = line.blockDefFileProblem();
+    QCOMPARE(found, problem.isEmpty() ? QString() : path + u": "_s + problem);
+    QCOMPARE(line.toStringList(), before); // the check loads nothing
+    QCOMPARE(line.loadBlockDefFile(), problem.isEmpty());
+    if (!problem.isEmpty()) {
+        QCOMPARE(line.blockFileError(), found);
+        QCOMPARE(line.toStringList(), before);
+    }
+}
+
+// Reading a file keeps Blocks and MeasTimes; the check says which blocks of the file run.
+void tst_ScheduleLine::blockFileCountDiffersFromBlocks()
+{
+    const QString path = m_dir.filePath(u"three.prm"_s);
+    QVERIFY(writeFile(path, "SN 3\nSB R-300 40 1\nSB R-40 300 2\nSB R+50 45 4\nSB R+500 0 0\n"));
+    ScheduleLine line;
+    line.setText(Field::HolderNo, u"1"_s);
+    line.setIndex(Field::ScanType, 1);
+    line.setIndex(Field::BlockDefType, 1);
+    line.setBlocks(2);
+    type(line, "MeasTimes", u"3, 6"_s);
+    type(line, "BlockDefFile", path);
+    QVERIFY(line.loadBlockDefFile());
+    QCOMPARE(line.blocks(), 2);
+    QCOMPARE(line.measTimes(), u"3, 6"_s);
+    QCOMPARE(line.stepTimes(), u"1, 2, 4, 0"_s);
+    QCOMPARE(line.measTime(1), 6.0);
+    QVERIFY(!line.hasErrors());
+    QCOMPARE(line.warningMessages(),
+             QStringList{path + u" gives 3 blocks, Blocks is 2: blocks 1 to 2 of the file run."_s});
+
+    line.setBlocks(4);
+    QCOMPARE(line.errorMessages(),
+             QStringList{path + u" gives 3 blocks, but Blocks asks for 4."_s});
+}
+
+// A XANES layout (3 blocks) shown while Blocks holds 4: the file gets the 3 blocks shown.
+void tst_ScheduleLine::blockFileSavesTheBlocksShown()
+{
+    ScheduleLine line;
+    line.setIndex(Field::ScanType, 1);
+    QCOMPARE(line.blocks(), 4);
+    line.setIndex(Field::StdBlockType, 1);
+    QCOMPARE(line.stepBlocks().count(), 3);
+    const QString path = m_dir.filePath(u"xanes.prm"_s);
+    QVERIFY(line.saveBlockFile(path));
+    const QStringList lines =
+        QString::fromUtf8(testsupport::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(QRegularExpression(u"^SB "_s)).size(), 4); // 3 blocks and the end node
+    QVERIFY(lines.contains(u"SN 3"_s));
+    QVERIFY(lines.contains(u"N 3"_s));
+    QCOMPARE(lines.filter(QRegularExpression(u"^B "_s)).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_ScheduleLine)
