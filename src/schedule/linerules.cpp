@@ -58,7 +58,7 @@ QString nodeMessage(NodeFault fault, bool start, int block, const QString &text)
     const int k = int(fault);
     QString msg = tr(start ? startTexts[k] : endTexts[k]).arg(block + 1).arg(text);
     if (fault == NodeFault::TooHigh)
-        msg = msg.arg(maxEnergyEv);
+        msg = msg.arg(maxEnergyEv, 0, 'f', 0);
     return msg;
 }
 
@@ -157,7 +157,7 @@ QList<BlockProblem> checkTimes(const QString &timesText, int blocks)
                                 "at most %3.")
                                  .arg(i + 1)
                                  .arg(part)
-                                 .arg(maxSeconds)});
+                                 .arg(maxSeconds, 0, 'f', 0)});
     }
     return problems;
 }

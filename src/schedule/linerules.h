@@ -17,7 +17,7 @@ bool fitsLatin1(const QString &text);
 // Limits of what one block may ask of the node, well beyond the standard layouts (at most
 // 4665 points, 300 s): more is a typing or file error, not a scan.
 constexpr int maxPoints = 100000;
-constexpr double maxSeconds = 86400;
+constexpr double maxSeconds = 2592000; // 30 days
 constexpr double maxEnergyEv = 500000;
 
 // "8679", "R-300", "r+50", "1.2e4": a number, optionally after "R". Unit-free.
