@@ -1,5 +1,6 @@
 #include "exec/execctrl.h"
 
+#include "widgets/elidinglabel.h"
 #include "widgets/stylesheet.h"
 
 #include <QGridLayout>
@@ -65,11 +66,14 @@ ExecCtrl::ExecCtrl(QWidget *parent)
     }
 
     // The placeholders exist only in the form; the panel starts with both labels empty.
-    m_errMsg = new QLabel(tr("Err Starting XAFS Meas Msg will be here"), this);
+    // Both show what the node sent: plain text, elided, never widening the window.
+    m_errMsg = new ElidingLabel(this);
+    m_errMsg->setText(tr("Err Starting XAFS Meas Msg will be here"));
     m_errMsg->setObjectName(QStringLiteral("ErrMsg"));
     m_errMsg->setFrameShape(QFrame::StyledPanel);
     grid->addWidget(m_errMsg, 12, 0, 1, 8);
-    m_errRemoteMsg = new QLabel(tr("Err Remote Msg will be here."), this);
+    m_errRemoteMsg = new ElidingLabel(this);
+    m_errRemoteMsg->setText(tr("Err Remote Msg will be here."));
     m_errRemoteMsg->setObjectName(QStringLiteral("ErrRemoteMsg"));
     m_errRemoteMsg->setFrameShape(QFrame::StyledPanel);
     grid->addWidget(m_errRemoteMsg, 14, 0, 1, 8);
@@ -118,7 +122,7 @@ QLabel *ExecCtrl::indicator(Flag f) const
 
 void ExecCtrl::setErrMsg(const QString &msg)
 {
-    m_errMsg->setText(msg);
+    m_errMsg->setOutsideText(msg);
 }
 
 QString ExecCtrl::errMsg() const
@@ -128,7 +132,7 @@ QString ExecCtrl::errMsg() const
 
 void ExecCtrl::setErrRemoteMsg(const QString &msg)
 {
-    m_errRemoteMsg->setText(msg);
+    m_errRemoteMsg->setOutsideText(msg);
 }
 
 QString ExecCtrl::errRemoteMsg() const

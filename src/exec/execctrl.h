@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class ElidingLabel;
 class QLabel;
 
 // Status panel of the executor. It also stores the executor's flags, so that a flag and its
@@ -55,6 +56,6 @@ private slots:
 private:
     bool m_flags[FlagCount] = {};
     QLabel *m_indicators[FlagCount] = {};
-    QLabel *m_errMsg = nullptr;
-    QLabel *m_errRemoteMsg = nullptr;
+    ElidingLabel *m_errMsg = nullptr;
+    ElidingLabel *m_errRemoteMsg = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "log/logarea.h"
 #include "ui_logarea.h"
 
+#include "core/fileutil.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
@@ -32,8 +34,9 @@ bool LogArea::startFileIn(const QString &dir)
     QString reason;
     if (!QDir().mkpath(dir))
         reason = tr("the folder can't be made");
-    else if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        reason = file.errorString();
+    else
+        openPlainFile(file, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                      reason);
     if (!reason.isEmpty()) {
         log(tr("Can't write the log file %1: %2. The log is not written to a file.")
                 .arg(QDir::toNativeSeparators(path), reason),
@@ -46,8 +49,14 @@ bool LogArea::startFileIn(const QString &dir)
     return true;
 }
 
-void LogArea::log(const QString &msg, const QColor &c)
+void LogArea::log(const QString &text, const QColor &c)
 {
+    // A line quoting what another node sent may be a megabyte long; laying it out would cost
+    // more than the line is worth.
+    const QString msg = text.size() <= MaxLineChars
+                            ? text
+                            : text.left(MaxLineChars) +
+                                  tr(" ... (%1 more characters)").arg(text.size() - MaxLineChars);
     const QString line =
         QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd hh:mm:ss.zzz: ")) + msg;
 
@@ -59,10 +68,21 @@ void LogArea::log(const QString &msg, const QColor &c)
 
     if (ui->IsWriteTo->isChecked()) {
         // Opened for every line so the file is complete at any moment and the name may change.
-        QFile file(ui->LogFileName->text());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        // A FIFO or a device would block or swallow the log: only a plain file is written.
+        QFile file;
+        QString reason;
+        bool notPlain = false;
+        const QString name = ui->LogFileName->text();
+        if (openPlainFile(file, name, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                          reason, &notPlain)) {
             file.write((line + QLatin1Char('\n')).toUtf8());
             file.close();
+            m_refusedFile.clear();
+        } else if (notPlain && m_refusedFile != name) {
+            m_refusedFile = name; // said once per name, not for every line
+            log(tr("The log file %1 is not written: %2.")
+                    .arg(QDir::toNativeSeparators(name), reason),
+                QColor(Qt::red));
         }
     }
     emit logged(msg, c);

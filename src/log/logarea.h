@@ -22,14 +22,18 @@ public:
     // when the file can't be written there; "Write To" then stays off.
     bool startFileIn(const QString &dir);
 
+    // Longer lines are shown and written cut, with the number of characters left out.
+    static constexpr int MaxLineChars = 4096;
+
 signals:
     // Every line shown, after it was added.
     void logged(const QString &msg, const QColor &c);
 
 public slots:
-    void log(const QString &msg, const QColor &c);
+    void log(const QString &text, const QColor &c);
     void vlog(const QString &msg, const QColor &c);
 
 private:
     Ui::LogArea *ui;
+    QString m_refusedFile; // the log file refused last, so that it is said once
 };

@@ -9,6 +9,7 @@
 #include "mainwindow/runassistant.h"
 #include "mainwindow/statuspagelink.h"
 #include "mainwindow/unattendedrun.h"
+#include "mainwindow/unknowncommands.h"
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
@@ -261,6 +262,7 @@ bool Body::confirmCloseDuringRun()
     QMessageBox box(QMessageBox::Question, tr("Tolvane"), question,
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("CloseDuringRun"));
+    box.setTextFormat(Qt::PlainText); // holder and sample come from the schedule
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return false;
@@ -515,6 +517,12 @@ void Body::setupRelay()
 
     connect(relayClient, &Orvel::log, logArea, &LogArea::log);
     connect(relayClient, &Orvel::anyAsk, this, &Body::anyAsk);
+    unknownCommands = new UnknownCommandLog(this);
+    connect(unknownCommands, &UnknownCommandLog::summary, this,
+            [this](const QString &sender, int count) {
+                logLine(tr("%1 more unknown commands from %2").arg(count).arg(sender.left(64)),
+                        Qt::black);
+            });
     connect(relayClient, &Orvel::anyAns, this, &Body::anyAns);
     connect(relayClient, &Orvel::anyEvent, this, &Body::anyEvent);
     connect(relayClient, &Orvel::orvelIsReady, this, &Body::orvelIsReady);
@@ -578,8 +586,14 @@ void Body::targetIsReady()
 
 void Body::anyAsk(const AMsg &msg)
 {
+    // Every command is answered; a flood of them gets a summary instead of two lines each.
+    const bool logIt = unknownCommands->take(msg.from);
+    const bool logSent = relayClient->logSendingMsg();
+    relayClient->setLogSendingMsg(logSent && logIt);
     relayClient->sendAns(msg, QStringLiteral("Er: Unknown Command"));
-    logLine(QStringLiteral("**** Er: %1").arg(msg.msg), Qt::black);
+    relayClient->setLogSendingMsg(logSent);
+    if (logIt)
+        logLine(QStringLiteral("**** Er: %1").arg(msg.msg), Qt::black);
 }
 
 void Body::anyAns(const AMsg &msg)

@@ -28,6 +28,7 @@ class RunAssistant;
 class ScheduleEdit;
 class ScheduleLine;
 class UnattendedRun;
+class UnknownCommandLog;
 class StatusPageLink;
 
 // The main window. It owns the schedule, the cut buffer, the CSV reader/writer, the executor
@@ -165,6 +166,7 @@ private:
     BodyForm *ui = nullptr;
     LogArea *logArea = nullptr;
     Orvel *relayClient = nullptr;
+    UnknownCommandLog *unknownCommands = nullptr;
     QString targetName;
     QString targetCh;
     QStringList initCmdsOnOrvel;

@@ -294,6 +294,7 @@ void UnattendedRun::offerRecovery()
             .arg(m_recoveryFile),
         QMessageBox::Yes | QMessageBox::No);
     m_recovery->setObjectName(QStringLiteral("CrashRecovery"));
+    m_recovery->setTextFormat(Qt::PlainText); // the file name comes from the journal
     m_recovery->setWindowModality(Qt::NonModal);
     connect(m_recovery, &QMessageBox::finished, this, [this](int result) {
         if (result == QMessageBox::Yes)

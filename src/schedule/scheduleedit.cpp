@@ -325,6 +325,8 @@ QMessageBox *ScheduleEdit::errorBox()
         m_errorBox = new QMessageBox(this);
         m_errorBox->setObjectName(QStringLiteral("ErrorBox"));
         m_errorBox->setModal(false);
+        // The messages quote the line's own texts (file names, holders): never markup.
+        m_errorBox->setTextFormat(Qt::PlainText);
         m_errorBox->setText(m_line->errorText());
         titleBoxes();
     }
@@ -337,6 +339,7 @@ QMessageBox *ScheduleEdit::warningBox()
         m_warningBox = new QMessageBox(this);
         m_warningBox->setObjectName(QStringLiteral("WarningBox"));
         m_warningBox->setModal(false);
+        m_warningBox->setTextFormat(Qt::PlainText);
         m_warningBox->setText(m_line->warningText());
         titleBoxes();
     }

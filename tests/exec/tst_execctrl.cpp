@@ -1,8 +1,14 @@
 #include "exec/execctrl.h"
 
+#include "widgets/elidinglabel.h"
+
 #include <QGridLayout>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +23,8 @@ private slots:
     void flagFollowsIndicator();
     void sameStateLeavesStyleSheetAlone();
     void messageLabels();
+    void outsideTextsStayText_data();
+    void outsideTextsStayText();
 };
 
 void tst_ExecCtrl::layout_data()
@@ -139,6 +147,48 @@ void tst_ExecCtrl::messageLabels()
     QCOMPARE(ctrl.findChild<QLabel *>(u"ErrRemoteMsg"_s)->text(), u" motor hot"_s);
     QCOMPARE(ctrl.errMsg(), u"no beam"_s);
     QCOMPARE(ctrl.errRemoteMsg(), u" motor hot"_s);
+}
+
+// The node's messages used to be read as rich text: an image from /dev/zero took all memory,
+// one from a FIFO froze the program, a font tag drew what the sender liked, and a long text
+// made the main window as wide as the text.
+void tst_ExecCtrl::outsideTextsStayText_data()
+{
+    QTest::addColumn<QString>("text");
+    static QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"pipe"_s);
+    if (!QFile::exists(fifo))
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("image from /dev/zero") << u" <img src=\"/dev/zero\">"_s;
+    QTest::newRow("image from a FIFO") << u" <img src=\"%1\">"_s.arg(fifo);
+    QTest::newRow("font tag") << u" <font size=7 color=red>BIG</font>"_s;
+    QTest::newRow("370 characters") << QString(370, u'x');
+    QTest::newRow("100 000 characters with a tag") << u"<b>"_s + QString(100000, u'y') + u"</b>"_s;
+}
+
+void tst_ExecCtrl::outsideTextsStayText()
+{
+    QFETCH(QString, text);
+    ExecCtrl ctrl;
+    const int widthBefore = ctrl.minimumSizeHint().width();
+    ctrl.setErrMsg(text);
+    ctrl.setErrRemoteMsg(text);
+    const QString kept = text.left(ElidingLabel::MaxChars);
+    for (const char *name : {"ErrMsg", "ErrRemoteMsg"}) {
+        auto *label = ctrl.findChild<QLabel *>(QLatin1String(name));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), kept);
+        // The tooltip shows the same characters, whatever markup they look like.
+        QTextDocument tip;
+        tip.setHtml(label->toolTip());
+        QCOMPARE(tip.toPlainText(), kept);
+    }
+    QCOMPARE(ctrl.errRemoteMsg(), kept);
+    QCOMPARE(ctrl.minimumSizeHint().width(), widthBefore);
+    // Drawing it reads nothing and leaves the panel as wide as it was.
+    QImage image(ctrl.minimumSizeHint(), QImage::Format_ARGB32);
+    ctrl.render(&image);
+    QCOMPARE(ctrl.minimumSizeHint().width(), widthBefore);
 }
 
 QTEST_MAIN(tst_ExecCtrl)

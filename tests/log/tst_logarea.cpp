@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class TestLogArea : public QObject
@@ -29,6 +31,8 @@ private slots:
     void insertsAtOperatorCursor_data();
     void insertsAtOperatorCursor();
     void vlogFollowsVerbose();
+    void fifoLogFileRefused();
+    void longLineCut();
 
 private:
     struct Form
@@ -181,6 +185,43 @@ void TestLogArea::writeToSkipsUnusableNames()
 
     QCOMPARE(displayedLines(f.disp).size(), 2);
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// A FIFO as the log file used to block the program in open() for good.
+void TestLogArea::fifoLogFileRefused()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"log-fifo"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    LogArea area;
+    Form f(area);
+    f.writeTo->setChecked(true);
+    f.fileName->setText(fifo);
+    area.log(u"first"_s, Qt::black);
+    area.log(u"second"_s, Qt::black);
+    const QStringList shown = displayedLines(f.disp);
+    QCOMPARE(shown.size(), 3);
+    QVERIFY(
+        shown.at(1).contains(u"The log file %1 is not written: not a regular file."_s.arg(fifo)));
+    QVERIFY(shown.at(2).endsWith(u"second"_s));
+    QVERIFY(!area.startFileIn(u"/dev/null/x"_s));
+}
+
+// A line quoting a megabyte that another node sent costs no more than a line of 4 096.
+void TestLogArea::longLineCut()
+{
+    QTemporaryDir dir;
+    LogArea area;
+    Form f(area);
+    f.writeTo->setChecked(true);
+    f.fileName->setText(dir.filePath(u"log.dat"_s));
+    const QString text = u"**** Er: "_s + QString(1 << 20, u'x');
+    area.log(text, Qt::black);
+    const QString suffix = u" ... (%1 more characters)"_s.arg(text.size() - LogArea::MaxLineChars);
+    for (const QStringList &lines : {displayedLines(f.disp), fileLines(f.fileName->text())}) {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().endsWith(text.left(LogArea::MaxLineChars) + suffix));
+    }
 }
 
 // LOG_FILE_DIR: the log goes to a file from the first line, in a folder made if need be; a
