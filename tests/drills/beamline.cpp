@@ -18,8 +18,10 @@
 #include <QTest>
 
 namespace {
-const QStringList nodes{QStringLiteral("Belvin"), QStringLiteral("Kandor")};
-}
+// "Other" is a third node that drills may log in as.
+const QStringList nodes{QStringLiteral("Belvin"), QStringLiteral("Kandor"),
+                        QStringLiteral("Other")};
+} // namespace
 
 Beamline::Beamline(QObject *parent)
     : QObject(parent)
@@ -189,8 +191,9 @@ QStringList Beamline::missingDataFiles() const
 QStringList Beamline::keyLeaks() const
 {
     QStringList leaks;
-    const QStringList keyFiles{m_keyDir + QStringLiteral("/Belvin.key"),
-                               m_keyDir + QStringLiteral("/Kandor.key")};
+    QStringList keyFiles;
+    for (const QString &node : nodes)
+        keyFiles << m_keyDir + u'/' + node + QStringLiteral(".key");
     const QString messages = Drill::capturedMessages();
     const QString log = m_body ? Drill::logText(*m_body) : QString();
     for (const QByteArray &key : m_keys) {

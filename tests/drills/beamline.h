@@ -39,6 +39,8 @@ public:
     QString error() const { return m_error; }
     QString dataDir() const { return m_dataDir; }
     QString workDir() const { return m_work.path(); }
+    QString keyDir() const { return m_keyDir; }
+    quint16 port() const { return m_port; }
     QList<bool> finishes() const { return m_finishes; }
     HelperProcess &relay() { return m_relay; }
     HelperProcess &sim() { return m_sim; }

@@ -5,6 +5,7 @@
 #include "log/logarea.h"
 #include "mainwindow/body.h"
 #include "mainwindow/runassistant.h"
+#include "mainwindow/unknowncommands.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleedit.h"
 #include "schedule/scheduleline.h"
@@ -89,6 +90,7 @@ private slots:
     void blockNumAnswer_data();
     void blockNumAnswer();
     void unknownCommand();
+    void unknownCommandFlood();
     void connectionLostStopsRun();
 
     void runChecks_data();
@@ -650,6 +652,29 @@ void tst_Body::unknownCommand()
     relay.send(u"Kandor>Belvin Start"_s);
     QVERIFY(relay.waitFor(u"Belvin>Kandor @Start Er: Unknown Command"_s));
     QTRY_VERIFY(logText().contains(u"**** Er: Start"_s));
+}
+
+// Every command of a flood is answered, but only the first few of a second get their two log
+// lines each; the rest become one summary line per sender.
+void tst_Body::unknownCommandFlood()
+{
+    QVERIFY(makeBody(true));
+    const int count = 200;
+    QString burst;
+    for (int i = 0; i < count; ++i)
+        burst += u"Other>Belvin Nope%1\n"_s.arg(i);
+    relay.client->write(burst.toLatin1());
+    QVERIFY(relay.sync());
+    int answers = 0;
+    for (const QString &l : std::as_const(relay.received))
+        answers += l.startsWith(u"Belvin>Other @Nope"_s) && l.endsWith(u" Er: Unknown Command"_s);
+    QCOMPARE(answers, count);
+    const QString log = logText();
+    QCOMPARE(log.count(u"**** Er: Nope"_s), UnknownCommandLog::LoggedPerSecond);
+    QCOMPARE(log.count(u"---- Snd Belvin>Other @Nope"_s), UnknownCommandLog::LoggedPerSecond);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(u"%1 more unknown commands from Other"_s.arg(
+                                 count - UnknownCommandLog::LoggedPerSecond)),
+                             5000);
 }
 
 void tst_Body::startRunOfOneLine()
