@@ -235,6 +235,10 @@
         <source>Line %1: the block-definition file cannot run: %2</source>
         <translation>%1 行目: ブロック定義ファイルでは実行できません: %2</translation>
     </message>
+    <message>
+        <source>%1 more unknown commands from %2</source>
+        <translation>%2 からの不明なコマンドがほかに %1 件ありました</translation>
+    </message>
 </context>
 <context>
     <name>ConnectStat</name>
@@ -664,6 +668,14 @@ Then Click Ok.</source>
     <message>
         <source>Can&apos;t write the log file %1: %2. The log is not written to a file.</source>
         <translation>ログファイル %1 に書き込めません: %2。ログはファイルに書き出されません。</translation>
+    </message>
+    <message>
+        <source> ... (%1 more characters)</source>
+        <translation> …（残り %1 文字は省略）</translation>
+    </message>
+    <message>
+        <source>The log file %1 is not written: %2.</source>
+        <translation>ログファイル %1 には書き込みません: %2。</translation>
     </message>
 </context>
 <context>
