@@ -74,7 +74,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *edit = static_cast<QLineEdit *>(watched);
+        // A field being destroyed loses its focus while it is no longer a QLineEdit.
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (!edit)
+            return false;
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::FocusOut:
