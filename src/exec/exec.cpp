@@ -130,6 +130,7 @@ void Exec::start(Exec::ResumeMode mode, QList<ScheduleLine *> ss)
     m_endReason.clear();
     m_failedLines.clear();
     m_unanswered.clear();
+    m_staleAnswers.clear();
     m_lineList.clear();
     for (ScheduleLine *line : ss)
         m_lineList.append(line);
@@ -198,6 +199,10 @@ void Exec::failLine(const QString &reason)
     // Past its moves the beamline stands as the failed line set it up; before them nothing is
     // known, and the next line raises every prompt and makes both moves.
     m_last = m_stage >= 3 ? m_current : SetupState();
+    // Answers still to come belong to the line given up: a refusal among them is no fault of
+    // the next line.
+    for (auto it = m_unanswered.cbegin(); it != m_unanswered.cend(); ++it)
+        m_staleAnswers[it.key()] = int(it.value().size());
     m_lineIndex += 1;
     if (m_stopAfterLine) {
         m_endReason =
@@ -507,6 +512,10 @@ void Exec::noticedAnswer(const QString &cmd, const QString &answer)
         return;
     QStringList &pending = m_unanswered[cmd];
     const QString sent = pending.isEmpty() ? cmd : pending.takeFirst();
+    if (int &stale = m_staleAnswers[cmd]; stale > 0) {
+        --stale;
+        return;
+    }
     if (!m_running || !answer.trimmed().startsWith(QLatin1String("Er")))
         return;
     // The node kept its old settings: measuring now would record the wrong scan under this

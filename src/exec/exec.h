@@ -163,6 +163,8 @@ private:
 
     // Commands sent and not yet answered, by name: an answer names only its command.
     QHash<QString, QStringList> m_unanswered;
+    // Of those, how many were sent for a line given up under the skip policy, by name.
+    QHash<QString, int> m_staleAnswers;
 
     SetupState m_last;    // the line executed before the current one in this run
     SetupState m_current; // the current line, filled as its stages send it

@@ -81,6 +81,7 @@ private slots:
     void remoteErrorKeepsRunning();
     void skipPolicyGoesOnWithNextLine_data();
     void skipPolicyGoesOnWithNextLine();
+    void lateRefusalsOfAGivenUpLineAreIgnored();
     void holderErrorStopsWhateverThePolicy();
     void stopAfterThisLine();
     void gateLeavesLineUnstarted();
@@ -1008,6 +1009,31 @@ void tst_Exec::skipPolicyGoesOnWithNextLine()
     QCOMPARE(m_finished->count(), 1);
     QCOMPARE(m_finished->at(0).at(0).toBool(), true);
     QCOMPARE(m_exec->failedLines(), QList<int>{1});
+}
+
+// The node refuses two settings of line 1: the first refusal gives the line up, the second,
+// arriving while line 2 runs, is still line 1's. A refusal of line 2's own setting fails line 2.
+void tst_Exec::lateRefusalsOfAGivenUpLineAreIgnored()
+{
+    newLine(u"1"_s);
+    newLine(u"1"_s);
+    m_exec->setLineFailurePolicy(Exec::LineFailurePolicy::SkipLine);
+    QSignalSpy failed(m_exec.get(), &Exec::lineFailed);
+    startRun();
+    runUntilMeasuring();
+    m_exec->noticedAnswer(u"SetXafsMode"_s, u" Er: no"_s);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(m_exec->lineIndex(), 1);
+    m_exec->noticedAnswer(u"SelectXafsMeasMode"_s, u" Er: no"_s);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(m_exec->running());
+
+    runUntilMeasuring();
+    m_exec->noticedAnswer(u"SelectXafsMeasMode"_s, u" Er: still no"_s);
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(1).at(0).toInt(), 1);
+    QCOMPARE(m_finished->count(), 1);
+    QCOMPARE(m_exec->failedLines(), (QList<int>{0, 1}));
 }
 
 // A holder that did not move makes every later line wrong: the run ends under either policy.
