@@ -5,6 +5,7 @@
 #include "exec/execctrl.h"
 #include "log/logarea.h"
 #include "mainwindow/bodyform.h"
+#include "mainwindow/linelist.h"
 #include "mainwindow/notifier.h"
 #include "mainwindow/runassistant.h"
 #include "mainwindow/statuspagelink.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/unknowncommands.h"
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
+#include "schedule/scanplot.h"
 #include "schedule/scheduleedit.h"
 #include "schedule/scheduleline.h"
 #include "widgets/linepalette.h"
@@ -31,6 +33,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QShowEvent>
 #include <QTextStream>
 
@@ -81,6 +84,10 @@ Body::Body(QWidget *parent)
     ui->setupUi(this);
     ui->InfoLayout->addWidget(exec.ctrl(), 0, 0);
     ui->MainLayout->setAlignment(Qt::AlignTop);
+    // Editors only for the lines on screen: a long schedule costs its values, not its widgets.
+    lineList = new LineList(ui->MainScroll);
+    ui->MainLayout->addWidget(lineList, 0, 0);
+    connect(lineList, &LineList::viewChanged, this, &Body::layoutLines);
     ui->Go->setStyleSheet(goIdleStyle);
 
     QString rootDir = config.value(QStringLiteral("ROOT_DIR"), QDir::homePath());
@@ -138,6 +145,8 @@ Body::Body(QWidget *parent)
     connect(this, &Body::setErrSHolderMove, &exec, &Exec::setErrSHolderMove);
 
     connect(ui->ShowCutBuffer, &QCheckBox::toggled, &cutWindow, &QWidget::setVisible);
+    // The cut buffer's strips are made while its window is shown.
+    connect(ui->ShowCutBuffer, &QCheckBox::toggled, this, &Body::showSs);
     connect(ui->ComeBack, &QPushButton::clicked, this, &Body::comeBackAtBottom);
     connect(ui->NewAtTop, &QPushButton::clicked, this, &Body::newAtTop);
     connect(ui->NewAtBottom, &QPushButton::clicked, this, &Body::newAtBottom);
@@ -296,18 +305,69 @@ ScheduleEdit *Body::editorOf(ScheduleLine *line)
 {
     if (!line)
         return nullptr;
-    if (ScheduleEdit *made = editors.value(line))
-        return made;
-    auto *editor = new ScheduleEdit(line);
-    connect(editor, &ScheduleEdit::insertUp, this, &Body::insertUp);
-    connect(editor, &ScheduleEdit::insertDown, this, &Body::insertDown);
-    connect(editor, &ScheduleEdit::copy, this, &Body::copy);
-    connect(editor, &ScheduleEdit::cut, this, &Body::cut);
-    setStyleSheetIfChanged(editor, lineStyles.value(line));
-    if (assistant)
-        assistant->showEstimate(line, editor);
-    editors.insert(line, editor);
+    const int idx = lines.indexOf(line);
+    ScheduleEdit *editor = editors.value(line);
+    if (!editor) {
+        editor = new ScheduleEdit(line, idx >= 0 ? lineList : nullptr);
+        connect(editor, &ScheduleEdit::insertUp, this, &Body::insertUp);
+        connect(editor, &ScheduleEdit::insertDown, this, &Body::insertDown);
+        connect(editor, &ScheduleEdit::copy, this, &Body::copy);
+        connect(editor, &ScheduleEdit::cut, this, &Body::cut);
+        setStyleSheetIfChanged(editor, lineStyles.value(line));
+        if (assistant)
+            assistant->showEstimate(line, editor);
+        editors.insert(line, editor);
+        if (!lineList->hasStripSize())
+            lineList->setStripSize(editor->sizeHint());
+    }
+    if (idx >= 0) {
+        // In its place in the list, whether on screen now or not.
+        if (editor->parentWidget() != lineList)
+            editor->setParent(lineList);
+        editor->setGeometry(lineList->stripRect(idx));
+        editor->show();
+    }
     return editor;
+}
+
+void Body::layoutLines()
+{
+    if (layingOut)
+        return;
+    layingOut = true;
+    lineList->setLineCount(int(ss.size()));
+    if (!ss.isEmpty() && !lineList->hasStripSize())
+        editorOf(ss.first()); // measures a strip
+    int first = 0;
+    int last = -1;
+    lineList->visibleLines(&first, &last);
+    QSet<const ScheduleEdit *> shown;
+    for (int i = first; i <= last; ++i)
+        shown.insert(editorOf(ss.at(i)));
+
+    // Editors that scrolled away are kept hidden up to a few screens' worth, the ones shown
+    // last first; the others go, unless the operator is still using them (focus, an open box
+    // or plot).
+    const int keep = qMax(20, 2 * int(shown.size()));
+    QList<ScheduleEdit *> away;
+    for (auto it = editors.cbegin(); it != editors.cend(); ++it) {
+        ScheduleEdit *editor = it.value();
+        if (editor->parentWidget() == lineList && !shown.contains(editor))
+            away << editor;
+    }
+    int kept = 0;
+    for (ScheduleEdit *editor : std::as_const(away)) {
+        const bool inUse = editor->isAncestorOf(QApplication::focusWidget()) ||
+                           (editor->scanPlot() && editor->scanPlot()->isVisible()) ||
+                           editor->hasOpenBox();
+        if (inUse || (kept < keep && lines.indexOf(editor->line()) >= 0)) {
+            ++kept;
+            continue;
+        }
+        editors.remove(editor->line());
+        delete editor;
+    }
+    layingOut = false;
 }
 
 void Body::setLineStyle(ScheduleLine *line, const QString &style)
@@ -328,21 +388,33 @@ int Body::senderIndex() const
 
 void Body::showSs()
 {
-    // Taken out first, so that re-adding a line to the grid it is already in cannot leave
-    // it in two cells.
-    for (ScheduleEdit *editor : std::as_const(editors)) {
-        ui->MainLayout->removeWidget(editor);
+    for (ScheduleEdit *editor : std::as_const(editors))
         cutLayout->removeWidget(editor);
-    }
-
-    const QList<ScheduleLine *> &cuts = lines.cutBuffer();
-    const int n = int(cuts.size());
-    for (int i = 0; i < n; ++i)
-        cutLayout->addWidget(editorOf(cuts.at(n - 1 - i)), i, 0);
-    for (int i = 0; i < ss.size(); ++i) {
+    for (int i = 0; i < ss.size(); ++i)
         ss.at(i)->setNumber(i + 1);
-        ui->MainLayout->addWidget(editorOf(ss.at(i)), i, 0);
+
+    // Lines that left the list leave the screen with it.
+    for (ScheduleLine *line : lines.cutBuffer()) {
+        if (ScheduleEdit *editor = editors.value(line)) {
+            if (editor->parentWidget() == lineList) {
+                editor->hide();
+                editor->setParent(nullptr);
+            }
+        }
     }
+    if (cutWindow.isVisible() || ui->ShowCutBuffer->isChecked()) {
+        const QList<ScheduleLine *> &cuts = lines.cutBuffer();
+        const int n = int(cuts.size());
+        for (int i = 0; i < n; ++i)
+            cutLayout->addWidget(editorOf(cuts.at(n - 1 - i)), i, 0);
+    }
+    // Every strip kept moves to its line's place.
+    for (auto it = editors.cbegin(); it != editors.cend(); ++it) {
+        const int idx = lines.indexOf(it.key());
+        if (idx >= 0 && it.value()->parentWidget() == lineList)
+            it.value()->setGeometry(lineList->stripRect(idx));
+    }
+    layoutLines();
     if (assistant)
         assistant->scheduleChanged();
 }
@@ -801,7 +873,7 @@ bool Body::checkBeforeRun()
         ScheduleLine *line = ss.at(i);
         line->checkValues();
         if (line->hasErrors()) {
-            ui->MainScroll->ensureWidgetVisible(editorOf(line), 50, 50);
+            lineList->ensureLineVisible(i);
             failBeforeRun(tr("Some invalid values are in the Schedule."), invalidLinesText(i));
             // After the check, which may have put a default edge into a field.
             refusedSchedule = scheduleText();
@@ -861,7 +933,7 @@ bool Body::selectResumeLine(int idx)
         return false;
     ui->ResumeFromHere->setChecked(true);
     ui->CurrentNo->setText(QString::number(idx + 1));
-    ui->MainScroll->ensureWidgetVisible(editorOf(ss.at(idx)), 50, 50);
+    lineList->ensureLineVisible(idx);
     return true;
 }
 
@@ -916,7 +988,7 @@ void Body::noticedExecuting(int idx)
                                : failed.contains(i) ? lineFailedStyle
                                                     : QString());
     if (idx >= 0 && idx < ss.size())
-        ui->MainScroll->ensureWidgetVisible(editorOf(ss.at(idx)), 50, 50);
+        lineList->ensureLineVisible(idx);
 }
 
 void Body::noticedCurrentExecStage(const QString &stage)

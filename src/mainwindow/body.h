@@ -24,6 +24,7 @@ class LogArea;
 class Notifier;
 class Orvel;
 class QGridLayout;
+class LineList;
 class RunAssistant;
 class ScheduleEdit;
 class ScheduleLine;
@@ -153,6 +154,8 @@ private:
     void sendInitCmds(const QStringList &cmds);
     bool isFromTarget(const AMsg &msg) const;
     int senderIndex() const;
+    // Editors for the lines on screen, placed at their strips; the others dropped.
+    void layoutLines();
     void setLineStyle(ScheduleLine *line, const QString &style);
     void insertFromCutBuffer(int offset);
     void prepareRun();
@@ -180,6 +183,8 @@ private:
     // The list of lines, for short.
     const QList<ScheduleLine *> &ss = lines.lines();
     QHash<const ScheduleLine *, ScheduleEdit *> editors;
+    LineList *lineList = nullptr;
+    bool layingOut = false;
     // The run colours of the strips, kept for editors made later.
     QHash<const ScheduleLine *, QString> lineStyles;
     Csv csv;

@@ -346,6 +346,11 @@ QMessageBox *ScheduleEdit::warningBox()
     return m_warningBox;
 }
 
+bool ScheduleEdit::hasOpenBox() const
+{
+    return (m_errorBox && m_errorBox->isVisible()) || (m_warningBox && m_warningBox->isVisible());
+}
+
 void ScheduleEdit::showBox(QMessageBox *box)
 {
     titleBoxes(); // the line may have moved since the box was made

@@ -55,6 +55,8 @@ public:
     FileSelectDialog *blockFileDialog();
     QMessageBox *errorBox();
     QMessageBox *warningBox();
+    // The error or warning box is on screen.
+    bool hasOpenBox() const;
     // The picture of the scan; null until it is first shown.
     ScanPlot *scanPlot() const { return m_scanPlot; }
     // Shows the line's estimated duration; filled by the main window.

@@ -78,6 +78,7 @@ private slots:
     void listOperations();
     void loadSchedule_data();
     void loadSchedule();
+    void longScheduleHasEditorsOnlyOnScreen();
     void saveAndReload();
     void saveFailureReachesLog();
     void loadOption();
@@ -325,6 +326,8 @@ void tst_Body::listOperations()
     QFETCH(QStringList, cutWindow);
 
     QVERIFY(makeBody(false));
+    // The cut buffer's strips are made while its window is shown.
+    body->findChild<QCheckBox *>(u"ShowCutBuffer"_s)->setChecked(true);
     for (const QString &h : {u"1"_s, u"2"_s, u"3"_s})
         addLine(h);
 
@@ -353,12 +356,15 @@ void tst_Body::listOperations()
     got.replaceInStrings(QRegularExpression(u"^$"_s), u"_"_s);
     QCOMPARE(got, schedule);
 
-    // Every line sits in its row of the main grid, numbered from 1.
-    auto *mainLayout = body->findChild<QGridLayout *>(u"MainLayout"_s);
-    QCOMPARE(mainLayout->count(), int(body->schedule().size()));
+    // Every line sits in its strip of the list, one below the other, numbered from 1.
+    auto *list = body->findChild<QWidget *>(u"LineList"_s);
+    QVERIFY(list);
+    int top = 0;
     for (int i = 0; i < body->schedule().size(); ++i) {
         ScheduleEdit *line = editorAt(i);
-        QCOMPARE(mainLayout->itemAtPosition(i, 0)->widget(), line);
+        QCOMPARE(line->parentWidget(), list);
+        QCOMPARE(line->geometry().top(), top);
+        top = line->geometry().bottom() + 1 + 3;
         QCOMPARE(line->findChild<QLabel *>(u"No"_s)->text(), QString::number(i + 1));
     }
 
@@ -384,6 +390,73 @@ void tst_Body::loadSchedule_data()
         << false << true << QStringList{u"1"_s, u""_s, u"11"_s, u"12"_s} << QStringList{};
     QTest::newRow("missing file adds nothing")
         << false << false << QStringList{u"1"_s, u""_s} << QStringList{};
+}
+
+// A long schedule costs its values, not its widgets: editors exist for the strips on screen
+// (and a few that were), and a strip scrolled to shows its line's values and check colours.
+void tst_Body::longScheduleHasEditorsOnlyOnScreen()
+{
+    QVERIFY(makeBody(false));
+    body->resize(1316, 859);
+    body->show();
+    QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+    QString csv;
+    const int n = 2000;
+    for (int i = 1; i <= n; ++i) {
+        // Every 7th line has no holder number: an error, marked red.
+        const QString holder = i % 7 == 0 ? QString() : QString::number(i);
+        csv += u"%1,S%2,,,f%2.dat,%3,K,-,-,-,Step,Trans,user,XAFS,b.prm,1,3,eV,R-300,40,0,R-40,"
+               u"%4,0,R50,45,0,R500\n"_s.arg(holder)
+                   .arg(i)
+                   .arg(i % 2 ? u"Cu"_s : u"Zn"_s)
+                   .arg(100 + i % 50);
+    }
+    body->scheduleFileSelected(writeCsv(u"long.csv"_s, csv));
+    QCOMPARE(body->schedule().size(), n);
+    QApplication::processEvents();
+
+    const auto editors = [this] { return body->findChildren<ScheduleEdit *>(); };
+    const int onScreen = int(editors().size());
+    QVERIFY2(onScreen >= 1 && onScreen <= 12, qPrintable(QString::number(onScreen)));
+    for (ScheduleEdit *e : editors())
+        QVERIFY(body->schedule().indexOf(e->line()) < 12);
+    QVERIFY(!body->existingEditorOf(body->schedule().at(1500)));
+
+    // Scrolled to line 1501 (index 1500, an error line: 1501 = 7 * 214 + 3, so 1498 is).
+    auto *scroll = body->findChild<QScrollArea *>(u"MainScroll"_s);
+    auto *list = body->findChild<QWidget *>(u"LineList"_s);
+    const int pitch = (list->height() + 3) / n;
+    scroll->verticalScrollBar()->setValue(1497 * pitch);
+    QApplication::processEvents();
+    ScheduleEdit *bad = body->existingEditorOf(body->schedule().at(1497));
+    QVERIFY(bad);
+    QVERIFY(bad->isVisible());
+    QCOMPARE(bad->findChild<QLabel *>(u"No"_s)->text(), u"1498"_s);
+    QCOMPARE(bad->findChild<QLineEdit *>(u"HolderNo"_s)->text(), QString());
+    QCOMPARE(bad->findChild<QLineEdit *>(u"HolderNo"_s)->styleSheet(),
+             u"background-color: rgb(255, 175, 175);"_s);
+    ScheduleEdit *good = body->existingEditorOf(body->schedule().at(1498));
+    QVERIFY(good);
+    QCOMPARE(good->findChild<QLineEdit *>(u"HolderNo"_s)->text(), u"1499"_s);
+    QCOMPARE(good->findChild<QLineEdit *>(u"TargetElm"_s)->text(), u"Cu"_s);
+    QCOMPARE(good->findChild<QLineEdit *>(u"HolderNo"_s)->styleSheet(),
+             u"background-color: rgb(240, 240, 240);"_s);
+
+    // Scrolling on through the schedule keeps the number of editors bounded.
+    for (int v = 0; v < scroll->verticalScrollBar()->maximum(); v += 40 * pitch) {
+        scroll->verticalScrollBar()->setValue(v);
+        QApplication::processEvents();
+    }
+    QVERIFY2(editors().size() <= 3 * onScreen + 20, qPrintable(QString::number(editors().size())));
+
+    // A line scrolled away may have lost its editor; scrolled back, it shows its values again.
+    ScheduleLine *line = body->schedule().at(1498);
+    line->setText(ScheduleLine::Field::SampleId, u"edited"_s);
+    scroll->verticalScrollBar()->setValue(1497 * pitch);
+    QApplication::processEvents();
+    ScheduleEdit *back = body->existingEditorOf(line);
+    QVERIFY(back && back->isVisible());
+    QCOMPARE(back->findChild<QLineEdit *>(u"SampleId"_s)->text(), u"edited"_s);
 }
 
 void tst_Body::loadSchedule()
