@@ -317,8 +317,11 @@ ScheduleEdit *Body::editorOf(ScheduleLine *line)
         if (assistant)
             assistant->showEstimate(line, editor);
         editors.insert(line, editor);
-        if (!lineList->hasStripSize())
-            lineList->setStripSize(editor->sizeHint());
+        // Every strip is as large as the largest editor asks (all ask the same, but the first
+        // may have been measured before the style was applied).
+        editor->ensurePolished();
+        const QSize need = editor->sizeHint().expandedTo(editor->minimumSizeHint());
+        lineList->setStripSize(need.expandedTo(lineList->stripSize()));
     }
     if (idx >= 0) {
         // In its place in the list, whether on screen now or not.
@@ -344,6 +347,22 @@ void Body::layoutLines()
     QSet<const ScheduleEdit *> shown;
     for (int i = first; i <= last; ++i)
         shown.insert(editorOf(ss.at(i)));
+
+    // A strip grows with what its editor shows (more block rows): all strips take the size of
+    // the largest, as the cells of one column do.
+    QSize need = lineList->stripSize();
+    for (const ScheduleEdit *editor : std::as_const(editors)) {
+        if (editor->parentWidget() == lineList)
+            need = need.expandedTo(editor->minimumSizeHint());
+    }
+    if (need != lineList->stripSize()) {
+        lineList->setStripSize(need);
+        for (auto it = editors.cbegin(); it != editors.cend(); ++it) {
+            const int idx = lines.indexOf(it.key());
+            if (idx >= 0 && it.value()->parentWidget() == lineList)
+                it.value()->setGeometry(lineList->stripRect(idx));
+        }
+    }
 
     // Editors that scrolled away are kept hidden up to a few screens' worth, the ones shown
     // last first; the others go, unless the operator is still using them (focus, an open box

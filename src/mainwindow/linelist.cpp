@@ -111,6 +111,14 @@ void LineList::resizeEvent(QResizeEvent *event)
     emit viewChanged();
 }
 
+bool LineList::event(QEvent *event)
+{
+    // An editor asks for another size (more block rows shown).
+    if (event->type() == QEvent::LayoutRequest)
+        emit viewChanged();
+    return QWidget::event(event);
+}
+
 bool LineList::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
