@@ -90,6 +90,19 @@ void Startup::reportConfiguration(Body *window) const
 
 bool Startup::run(const QStringList &args, const QString &elementTable, const QString &catalogue)
 {
+    if (!prepare(args, elementTable, catalogue))
+        return false;
+    auto *w = new MainWindow;
+    m_window.reset(w);
+    w->show();
+    reportConfiguration(w);
+    QObject::connect(w, &MainWindow::closed, qApp, &QApplication::closeAllWindows);
+    return true;
+}
+
+bool Startup::prepare(const QStringList &args, const QString &elementTable,
+                      const QString &catalogue)
+{
     m_error.clear();
 
     config.readArgs(args);
@@ -136,11 +149,5 @@ bool Startup::run(const QStringList &args, const QString &elementTable, const QS
 
     // The main window and every schedule line read these while they are built.
     buildOptionTables(config);
-
-    auto *w = new MainWindow;
-    m_window.reset(w);
-    w->show();
-    reportConfiguration(w);
-    QObject::connect(w, &MainWindow::closed, qApp, &QApplication::closeAllWindows);
     return true;
 }

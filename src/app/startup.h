@@ -33,6 +33,10 @@ public:
     bool run(const QStringList &args, const QString &elementTable = defaultElementTable(),
              const QString &catalogue = defaultCatalogue());
 
+    // All of run() but the window: what a check of a schedule without a display needs.
+    bool prepare(const QStringList &args, const QString &elementTable = defaultElementTable(),
+                 const QString &catalogue = defaultCatalogue());
+
     // "config.cfg", replaced by "-c", then by "-config"; a bare option gives an empty name.
     static QString configFileName(const ConfigFile &cfg);
     // Without -c or -config, config.cfg is looked for in the working folder, in the user's data

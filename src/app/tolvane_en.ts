@@ -79,4 +79,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>ScheduleCheck</name>
+    <message numerus="yes">
+        <source>%1: %n lines.</source>
+        <translation>
+            <numerusform>%1: %n line.</numerusform>
+            <numerusform>%1: %n lines.</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

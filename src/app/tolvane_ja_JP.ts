@@ -1106,6 +1106,35 @@ Then Click Ok.</source>
     </message>
 </context>
 <context>
+    <name>ScheduleCheck</name>
+    <message>
+        <source>--check needs the name of a schedule file.</source>
+        <translation>--check にはスケジュールファイル名が必要です。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n lines.</source>
+        <translation>
+            <numerusform>%1: %n 行。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Line %1: error: %2</source>
+        <translation>行 %1: エラー: %2</translation>
+    </message>
+    <message>
+        <source>Line %1: warning: %2</source>
+        <translation>行 %1: 警告: %2</translation>
+    </message>
+    <message>
+        <source>Estimated duration of the lines to run: %1</source>
+        <translation>実行する行の推定所要時間: %1</translation>
+    </message>
+    <message>
+        <source>Some lines have errors: the schedule would not start.</source>
+        <translation>エラーのある行があります: このスケジュールは開始できません。</translation>
+    </message>
+</context>
+<context>
     <name>ScheduleEdit</name>
     <message>
         <source>Schedule Editor</source>

@@ -1,0 +1,106 @@
+#include "testfiles.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Result
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Result check(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_s); // no display is needed
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TOLVANE_PROGRAM), args);
+    Result r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+// "tolvane --check FILE": each line's errors and warnings, the pre-run report and the
+// estimated duration, exit status 1 when a line has an error.
+class tst_Check : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void exampleSchedule();
+    void scheduleWithErrors_data();
+    void scheduleWithErrors();
+    void unreadableFile();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_Check::exampleSchedule()
+{
+    const Result r = check({u"--check"_s, TOLVANE_SOURCE_DIR u"/examples/sample-schedule.csv"_s,
+                            u"-c"_s, TOLVANE_SOURCE_DIR u"/config.cfg"_s, u"-e"_s});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains(u"sample-schedule.csv: 5 lines."_s), qPrintable(r.out));
+    QVERIFY(!r.out.contains(u": error: "_s));
+    QVERIFY(r.out.contains(u"Pre-run report of 5 lines"_s));
+    QVERIFY(r.out.contains(u"Estimated duration of the lines to run: 34 min 30 s"_s));
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+}
+
+void tst_Check::scheduleWithErrors_data()
+{
+    QTest::addColumn<QStringList>("language");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("English") << QStringList{u"-e"_s}
+                             << QStringList{u"bad.csv: 3 lines."_s,
+                                            u"Line 2: error: Holder No. must be specified."_s,
+                                            u"Line 3: error: Target Element must be specified."_s,
+                                            u"Line 3: warning: Sample ID is not specified."_s,
+                                            u"Some lines have errors: the schedule would not "
+                                            u"start."_s};
+    QTest::newRow("Japanese") << QStringList()
+                              << QStringList{u"行 2: エラー: ホルダー番号を指定してください。"_s,
+                                             u"行 3: エラー: 測定元素を指定してください。"_s};
+}
+
+void tst_Check::scheduleWithErrors()
+{
+    QFETCH(QStringList, language);
+    QFETCH(QStringList, expected);
+    const QString file = m_dir.filePath(u"bad.csv"_s);
+    QVERIFY(testsupport::writeFile(file, "1,S1,,,a.dat,Cu,K\n,S2,,,b.dat,Cu,K\n3,,,,c.dat,Xx,K\n"));
+    const Result r = check(
+        QStringList{u"--check"_s, file, u"-c"_s, TOLVANE_SOURCE_DIR u"/config.cfg"_s} + language);
+    QCOMPARE(r.status, 1);
+    for (const QString &line : expected)
+        QVERIFY2(r.out.contains(line), qPrintable(line + u"\n---\n"_s + r.out));
+    QVERIFY(!r.out.contains(u"Line 1: "_s));
+}
+
+void tst_Check::unreadableFile()
+{
+    const Result r = check({u"--check"_s, m_dir.filePath(u"missing.csv"_s), u"-e"_s});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(u"missing.csv"_s), qPrintable(r.err));
+    QCOMPARE(check({u"--check"_s, u"-e"_s}).status, 1); // no file named
+}
+
+QTEST_GUILESS_MAIN(tst_Check)
+#include "tst_check.moc"
