@@ -144,7 +144,7 @@ void RunJournal::writeOpenLine() const
     const QDir dir(m_openLineDir);
     if (!QDir().mkpath(dir.absolutePath()))
         return;
-    QSaveFile file(dir.filePath(openLineFileName()));
+    QSaveFile file(dir.filePath(openLineFileName(m_autosave)));
     QString dataFile = m_dataFile;
     dataFile.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
     const QString content =
@@ -160,12 +160,21 @@ void RunJournal::writeOpenLine() const
 void RunJournal::removeOpenLine() const
 {
     if (!m_openLineDir.isNull())
-        QFile::remove(QDir(m_openLineDir).filePath(openLineFileName()));
+        QFile::remove(QDir(m_openLineDir).filePath(openLineFileName(m_autosave)));
 }
 
-std::optional<RunJournal::OpenLine> RunJournal::takeOpenLine(const QString &dir)
+QString RunJournal::openLineFileName(const QString &autosavePath)
 {
-    const QString path = QDir(dir).filePath(openLineFileName());
+    const QString base = QFileInfo(autosavePath).completeBaseName();
+    if (base.isEmpty() || base == QLatin1String("tolvane-autosave"))
+        return QStringLiteral("journal-open-line.txt");
+    return QStringLiteral("journal-open-line-%1.txt").arg(base);
+}
+
+std::optional<RunJournal::OpenLine> RunJournal::takeOpenLine(const QString &dir,
+                                                             const QString &autosavePath)
+{
+    const QString path = QDir(dir).filePath(openLineFileName(autosavePath));
     QFile file(path);
     if (!file.exists() || !QFileInfo(path).isFile() || file.size() > 64 * 1024 ||
         !file.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -31,9 +31,12 @@ public:
         QString dataFile;
         QString autosave; // the autosave file of that session
     };
-    static QString openLineFileName() { return QStringLiteral("journal-open-line.txt"); }
-    // Reads and removes the file: the line is reported once.
-    static std::optional<OpenLine> takeOpenLine(const QString &dir);
+    // One file per autosave in use: programs running side by side (each with an autosave of
+    // its own) do not take each other's running line for a crash.
+    static QString openLineFileName(const QString &autosavePath = QString());
+    // Reads and removes the file of that autosave: the line is reported once.
+    static std::optional<OpenLine> takeOpenLine(const QString &dir,
+                                                const QString &autosavePath = QString());
 
     explicit RunJournal(QObject *parent = nullptr);
 

@@ -269,7 +269,7 @@ void UnattendedRun::offerRecovery()
 {
     RunAssistant *assistant = m_body->runAssistant();
     const std::optional<RunJournal::OpenLine> open =
-        RunJournal::takeOpenLine(assistant->journalDirectory());
+        RunJournal::takeOpenLine(assistant->journalDirectory(), assistant->autosave()->filePath());
     if (!open)
         return;
     logLine(tr("The previous run of the program ended while line %1 was running (started %2, "

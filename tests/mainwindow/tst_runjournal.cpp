@@ -289,6 +289,16 @@ void tst_RunJournal::openLineNamesTheLineThatNeverEnded()
     QCOMPARE(rows.at(2).at(7), u"not started"_s);
     QCOMPARE(rows.at(2).at(8), u"too late"_s);
 
+    // A second program on the same folders, with an autosave of its own, keeps its own file:
+    // the first one's next start does not take that running line for a crash.
+    RunJournal second;
+    second.setDirectory(dir.path());
+    second.setAutosavePath(u"/data/schedules/tolvane-autosave-2.csv"_s);
+    second.lineStarted(0, &line, t);
+    QVERIFY(!RunJournal::takeOpenLine(dir.path(), u"/data/schedules/tolvane-autosave.csv"_s));
+    QVERIFY(QFileInfo::exists(dir.filePath(u"journal-open-line-tolvane-autosave-2.txt"_s)));
+    QCOMPARE(RunJournal::takeOpenLine(dir.path(), u"/x/tolvane-autosave-2.csv"_s)->line, 1);
+
     // A file that names no line is no crash to report.
     QFile bad(openFile);
     QVERIFY(bad.open(QIODevice::WriteOnly));
