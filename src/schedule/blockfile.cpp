@@ -64,11 +64,12 @@ void takeNodeLine(PendingSet &set, const QStringList &tokens)
         set.data.times.append(tokens.at(3));
 }
 
-void finishSet(PendingSet &set, const QString &keyword, int unit, int maxBlocks,
+void finishSet(PendingSet &set, const QString &keyword, int unit, double d, int maxBlocks,
                QStringList &messages)
 {
     for (int i : std::as_const(set.writtenShape)) {
-        const double eV = unitToKeV(unit, set.data.starts.at(i).toDouble()) * 1000;
+        const double eV =
+            toKeVWithD(unit, set.data.starts.at(i).toDouble(), d > 0 ? d : units.d) * 1000;
         set.data.starts[i] = QString::number(eV, 'g', 17);
     }
     if (!set.data.hasCount)
@@ -93,7 +94,8 @@ void writeRows(QTextStream &out, const QString &keyword, const BlockFile::SetRow
         // Positions carry 10 digits: 6 would move a node by up to 0.03 eV in A or deg, and
         // the truncating points/delta chain can then lose a point when the file is read back.
         out << keyword << ' ' << i << ' ' << qSetRealNumberPrecision(10)
-            << energyInUnit(rows.unit, rows.nodesEv.at(i)) << qSetRealNumberPrecision(6) << ' ';
+            << unitValueWithD(rows.unit, rows.nodesEv.at(i), rows.d > 0 ? rows.d : units.d)
+            << qSetRealNumberPrecision(6) << ' ';
         if (i < n)
             out << rows.points.at(i) << ' ' << rows.times.value(i, 0);
         else
@@ -118,7 +120,7 @@ bool refuseSpecialFile(const QString &fileName, QString *reason)
 }
 } // namespace
 
-BlockFile::ReadResult BlockFile::read(const QString &fileName, int maxBlocks)
+BlockFile::ReadResult BlockFile::read(const QString &fileName, int maxBlocks, double d)
 {
     ReadResult result;
     if (refuseSpecialFile(fileName, &result.error))
@@ -174,8 +176,8 @@ BlockFile::ReadResult BlockFile::read(const QString &fileName, int maxBlocks)
         return result;
     }
 
-    finishSet(quick, QStringLiteral("QN"), unit, maxBlocks, result.messages);
-    finishSet(step, QStringLiteral("SN"), unit, maxBlocks, result.messages);
+    finishSet(quick, QStringLiteral("QN"), unit, d, maxBlocks, result.messages);
+    finishSet(step, QStringLiteral("SN"), unit, d, maxBlocks, result.messages);
     result.quick = quick.data;
     result.step = step.data;
     for (const QString &m : std::as_const(result.messages))

@@ -44,6 +44,7 @@ public:
         QList<double> nodesEv;
         QList<int> points;
         QList<double> times;
+        double d = 0; // lattice spacing (A) for angles; 0: the shared one
     };
 
     struct Content
@@ -66,7 +67,9 @@ public:
 
     enum class Kind9809 { No, Yes, Unreadable };
 
-    static ReadResult read(const QString &fileName, int maxBlocks = 10);
+    // Positions of the written shape in degrees are converted with lattice spacing d (A; 0: the
+    // shared one), that of the line the file is read into.
+    static ReadResult read(const QString &fileName, int maxBlocks = 10, double d = 0);
     static WriteResult write(const QString &fileName, const Content &content);
     // Yes when the first line holds "9809"; Unreadable (with reason) when it cannot be opened.
     static Kind9809 check9809(const QString &fileName, QString *reason = nullptr);

@@ -42,11 +42,16 @@ BlockSet::BlockSet(int maxBlocks)
     m_nodes.fill(Node(), m_maxBlocks + 1);
 }
 
-QString BlockSet::nodeText(int unit, bool relative, double startEv, double edgeEv)
+double BlockSet::latticeSpacing() const
 {
-    double x = energyInUnit(unit, startEv);
+    return m_d > 0 ? m_d : units.d;
+}
+
+QString BlockSet::nodeText(int unit, bool relative, double startEv, double edgeEv, double d)
+{
+    double x = unitValueWithD(unit, startEv, d);
     if (relative)
-        x -= energyInUnit(unit, edgeEv);
+        x -= unitValueWithD(unit, edgeEv, d);
     return (relative ? QStringLiteral("R") : QString()) + QString::number(x, 'g', 6);
 }
 
@@ -63,7 +68,7 @@ void BlockSet::readEvText(const QString &text, double edgeEv, bool *relative, do
 
 double BlockSet::startInUnit(int i) const
 {
-    return isRow(i) ? energyInUnit(m_unit, m_nodes.at(i).startEv) : 0;
+    return isRow(i) ? unitValueWithD(m_unit, m_nodes.at(i).startEv, latticeSpacing()) : 0;
 }
 
 QString BlockSet::text(int i, Column c) const
@@ -105,7 +110,7 @@ void BlockSet::setDeltaAt(int i, double x)
 void BlockSet::showNodeAt(int i)
 {
     Node &n = m_nodes[i];
-    const QString text = nodeText(m_unit, n.relative, n.startEv, m_edgeEv);
+    const QString text = nodeText(m_unit, n.relative, n.startEv, m_edgeEv, latticeSpacing());
     if (text == n.startPos)
         return;
     n.startPos = text;
@@ -181,8 +186,8 @@ double BlockSet::width(int i) const
 {
     if (i < 0 || i >= m_count || i + 1 >= m_nodes.size())
         return 0;
-    return energyInUnit(m_unit, m_nodes.at(i + 1).startEv) -
-           energyInUnit(m_unit, m_nodes.at(i).startEv);
+    return unitValueWithD(m_unit, m_nodes.at(i + 1).startEv, latticeSpacing()) -
+           unitValueWithD(m_unit, m_nodes.at(i).startEv, latticeSpacing());
 }
 
 void BlockSet::setRelative(bool relative)
@@ -209,12 +214,14 @@ void BlockSet::editStartPos(int i, const QString &text)
         n.relative = true;
         const double v = text.mid(1).toDouble();
         if (m_unit == UnitEV || m_unit == UnitKeV)
-            n.startEv = m_edgeEv + unitToKeV(m_unit, v) * 1000;
+            n.startEv = m_edgeEv + toKeVWithD(m_unit, v, latticeSpacing()) * 1000;
         else // in Å and deg the offset is a difference of the shown quantity
-            n.startEv = unitToKeV(m_unit, energyInUnit(m_unit, m_edgeEv) + v) * 1000;
+            n.startEv = toKeVWithD(m_unit, unitValueWithD(m_unit, m_edgeEv, latticeSpacing()) + v,
+                                   latticeSpacing()) *
+                        1000;
     } else {
         n.relative = false;
-        n.startEv = unitToKeV(m_unit, text.toDouble()) * 1000;
+        n.startEv = toKeVWithD(m_unit, text.toDouble(), latticeSpacing()) * 1000;
     }
     notify(i);
     startPosUpdated(i);

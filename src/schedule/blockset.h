@@ -24,6 +24,11 @@ public:
     int count() const { return m_count; }
     int unit() const { return m_unit; }
     double edgeEv() const { return m_edgeEv; }
+    // Lattice spacing (A) of the crystal the set's angles are converted with: its line's own
+    // once the line has chosen one, the shared units.d before.
+    double latticeSpacing() const;
+    // Positions stay in eV; the angles shown follow at the next redisplay.
+    void setLatticeSpacing(double d) { m_d = d; }
     int rowCount() const { return int(m_nodes.size()); }
     bool isRow(int i) const { return i >= 0 && i < m_nodes.size(); }
 
@@ -73,7 +78,8 @@ public:
     void setPointsKeepingChain(int i, const QString &text);
 
     // The field formats.
-    static QString nodeText(int unit, bool relative, double startEv, double edgeEv);
+    // Angles with lattice spacing d (A).
+    static QString nodeText(int unit, bool relative, double startEv, double edgeEv, double d);
     static void readEvText(const QString &text, double edgeEv, bool *relative, double *startEv);
     static QString formatPoints(int n) { return QString::number(n); }
     static QString formatDelta(double x) { return QString::number(x, 'g', 6); }
@@ -110,5 +116,6 @@ private:
     int m_count = 0;
     int m_unit = 0;
     double m_edgeEv = 0;
+    double m_d = 0;  // 0: none chosen, the shared one applies
     int m_depth = 0; // nesting of the points/delta chain, bounded against runaway inputs
 };

@@ -33,8 +33,9 @@ QString number(double v)
 QString nodeLabel(const BlockSet &set, int i, int unit, double edgeEv)
 {
     const double v = set.isRelative(i)
-                         ? energyInUnit(unit, set.startEv(i)) - energyInUnit(unit, edgeEv)
-                         : energyInUnit(unit, set.startEv(i));
+                         ? unitValueWithD(unit, set.startEv(i), set.latticeSpacing()) -
+                               unitValueWithD(unit, edgeEv, set.latticeSpacing())
+                         : unitValueWithD(unit, set.startEv(i), set.latticeSpacing());
     return (set.isRelative(i) ? QStringLiteral("R") : QString()) + number(v);
 }
 

@@ -29,6 +29,7 @@ BlockFile::SetRows rowsOf(const BlockSet &set, int count, const QString &times)
 {
     BlockFile::SetRows rows;
     rows.unit = set.unit();
+    rows.d = set.latticeSpacing();
     count = qBound(0, count, set.maxBlocks());
     for (int i = 0; i <= count && set.isRow(i); ++i) {
         rows.nodesEv.append(set.startEv(i));
@@ -508,7 +509,7 @@ void ScheduleLine::checkBlocks(QStringList *errors, QStringList *warnings)
     switch (blockDefType()) {
     case 0:
         // The node lays the blocks out; the line gives the first energy and the times.
-        problems = LineRules::checkFirstNode(node(0), unit, units.d);
+        problems = LineRules::checkFirstNode(node(0), unit, set.latticeSpacing());
         problems += LineRules::checkTimes(measTimes(), maxBlocks);
         break;
     case 1:
@@ -537,7 +538,7 @@ void ScheduleLine::checkBlocks(QStringList *errors, QStringList *warnings)
         QList<LineRules::Node> nodes;
         for (int i = 0; i <= n; ++i)
             nodes.append(node(i));
-        problems = LineRules::checkBlocks(nodes, unit, units.d, measTimes());
+        problems = LineRules::checkBlocks(nodes, unit, set.latticeSpacing(), measTimes());
         break;
     }
     default:
@@ -581,7 +582,22 @@ void ScheduleLine::applyAutomaticCrystal()
     // With no crystal configured the spacing stays as it is.
     const int idx = automaticCrystal(edgeEnergyEv());
     if (idx >= 0 && idx < monoCrystals.size())
-        units.setD(monoCrystals.at(idx).d);
+        setLatticeSpacing(monoCrystals.at(idx).d);
+}
+
+void ScheduleLine::setLatticeSpacing(double d)
+{
+    m_d = d;
+    // Each line converts its angles with its own crystal; the shared spacing still follows the
+    // crystal chosen last, for readers of it outside the lines.
+    m_quick.setLatticeSpacing(d);
+    m_step.setLatticeSpacing(d);
+    units.setD(d);
+}
+
+double ScheduleLine::latticeSpacing() const
+{
+    return m_d > 0 ? m_d : units.d;
 }
 
 void ScheduleLine::showAllNodes()
@@ -605,7 +621,7 @@ void ScheduleLine::newTargetSelected()
 void ScheduleLine::newMonoCrystalSelected(int idx)
 {
     if (idx > 0 && idx - 1 < monoCrystals.size())
-        units.setD(monoCrystals.at(idx - 1).d);
+        setLatticeSpacing(monoCrystals.at(idx - 1).d);
     else if (idx == 0)
         applyAutomaticCrystal();
     showAllNodes();
@@ -830,7 +846,7 @@ bool ScheduleLine::read9809Checked(const QString &fname, QString *reason) const
 bool ScheduleLine::readChecked(const QString &fname, bool forRun, BlockFile::ReadResult *r,
                                QString *reason) const
 {
-    *r = BlockFile::read(fname, maxBlocks);
+    *r = BlockFile::read(fname, maxBlocks, m_d);
     if (!r->ok) {
         *reason = r->error;
         return false;
@@ -843,7 +859,7 @@ bool ScheduleLine::readChecked(const QString &fname, bool forRun, BlockFile::Rea
     const QStringList problems = BlockFile::checkSet(
         shown == 0 ? r->quick : r->step, shown == 0 ? QStringLiteral("QN") : QStringLiteral("SN"),
         m_blocks, forRun ? m_blocks : 0, edgeEnergyEv(), r->hasUnit ? r->unit : blockUnit(),
-        units.d, forRun ? measTimes() : QString());
+        latticeSpacing(), forRun ? measTimes() : QString());
     if (problems.isEmpty())
         return true;
     *reason = QCoreApplication::translate("ScheduleEdit", "%1: %2")

@@ -151,6 +151,10 @@ public:
     // 0 for the quick set, 1 for the step set.
     BlockSet &blocksOf(int set) { return set == 0 ? m_quick : m_step; }
 
+    // Lattice spacing (A) of the line's crystal (its own, or the automatic one for its edge),
+    // with which its angles are converted, shown, checked and sent.
+    double latticeSpacing() const;
+
     // Kept for the scan type that is not shown (updated at every scan-type switch).
     int quickCount() const { return m_quickCount; }
     int stepCount() const { return m_stepCount; }
@@ -196,6 +200,7 @@ signals:
 
 private:
     void applyAutomaticCrystal();
+    void setLatticeSpacing(double d);
     void showAllNodes();
     bool blockFileFailed(const QString &reason);
     bool readBlockFromNormal(const QString &fname);
@@ -217,6 +222,7 @@ private:
     void setMark(Field f, Mark m) { m_marks[int(f)] = m; }
 
     bool m_exec = true;
+    double m_d = 0;         // 0 until a crystal is chosen: the shared spacing applies
     bool m_built = false;   // the constructor has finished
     bool m_reading = false; // fromStringList is setting the fields
     bool m_recheckPending = false;

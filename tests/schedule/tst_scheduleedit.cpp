@@ -22,6 +22,7 @@
 #include "core/units.h"
 #include "elements/xraydatabase.h"
 #include "schedule/blockfile.h"
+#include "schedule/blockset.h"
 #include "schedule/oneblock.h"
 #include "schedule/oneblocks.h"
 #include "schedule/scheduleedit.h"
@@ -129,6 +130,7 @@ private slots:
     void recordBadInput_data();
     void recordBadInput();
 
+    void blockFieldsInErrorAreRed();
     void blockFileRoundTrip_data();
     void blockFileRoundTrip();
     void blockFileReadShape();
@@ -726,6 +728,28 @@ void tst_ScheduleEdit::recordBadInput()
 }
 
 // ---- block-definition files
+
+// The block check's errors are shown where they are: the position or points field turns red.
+void tst_ScheduleEdit::blockFieldsInErrorAreRed()
+{
+    ScheduleEdit line;
+    combo(line, "ScanType")->setCurrentIndex(1);
+    combo(line, "BlockDefType")->setCurrentIndex(2);
+    OneBlocks *view = line.currentBlocks();
+    BlockSet &set = line.line()->currentBlocks();
+    set.setStartPosText(1, u"8959,0"_s);
+    set.setTypedText(2, BlockSet::Column::Points, u"0"_s);
+    line.line()->checkValues();
+    QCOMPARE(view->row(1)->startPosEdit()->styleSheet(), errorStyle);
+    QCOMPARE(view->row(2)->pointsEdit()->styleSheet(), errorStyle);
+    QCOMPARE(view->row(0)->startPosEdit()->styleSheet(), QString());
+
+    set.setStartPosText(1, u"8959"_s);
+    set.setPointsText(2, u"30"_s);
+    line.line()->checkValues();
+    QCOMPARE(view->row(1)->startPosEdit()->styleSheet(), QString());
+    QCOMPARE(view->row(2)->pointsEdit()->styleSheet(), QString());
+}
 
 void tst_ScheduleEdit::blockFileRoundTrip_data()
 {

@@ -76,6 +76,7 @@ private slots:
     void blockFileRunCheck();
     void blockFileCountDiffersFromBlocks();
     void blockFileSavesTheBlocksShown();
+    void anglesUseTheLinesOwnCrystal();
 
     void scheduleListOperations();
 
@@ -765,6 +766,38 @@ void tst_ScheduleLine::blockFileSavesTheBlocksShown()
     QVERIFY(lines.contains(u"SN 3"_s));
     QVERIFY(lines.contains(u"N 3"_s));
     QCOMPARE(lines.filter(QRegularExpression(u"^B "_s)).size(), 4);
+}
+
+// A line in degrees keeps converting with its own crystal when another line chooses another.
+void tst_ScheduleLine::anglesUseTheLinesOwnCrystal()
+{
+    ScheduleLine si311;
+    si311.setIndex(Field::MonoCrystal, 2); // Si(311), d 1.6375
+    si311.setIndex(Field::BlockUnit, 3);
+    const QString shown = si311.quickBlocks().startPosText(0);
+    const double angle = si311.quickBlocks().startInUnit(0);
+    QCOMPARE(si311.latticeSpacing(), 1.6375);
+
+    ScheduleLine si111;
+    si111.setIndex(Field::MonoCrystal, 1); // Si(111), d 3.1356
+    si111.setIndex(Field::BlockUnit, 3);
+    QCOMPARE(si111.latticeSpacing(), 3.1356);
+    QVERIFY(qAbs(si111.quickBlocks().startInUnit(0) - angle) > 1);
+
+    si311.toAbs(); // redisplays every node
+    QCOMPARE(si311.quickBlocks().startInUnit(0), angle);
+    QCOMPARE(si311.quickBlocks().startEv(0), 8679.0);
+    // Typed back in degrees, the angle gives the same energy on its own crystal.
+    si311.quickBlocks().editStartPos(0, QString::number(angle, 'g', 12));
+    QVERIFY(qAbs(si311.quickBlocks().startEv(0) - 8679.0) < 1e-6);
+    QVERIFY(!shown.isEmpty());
+
+    // Its record reads back into a line whose last crystal choice was elsewhere.
+    ScheduleLine copy;
+    copy.setIndex(Field::MonoCrystal, 1);
+    copy.fromStringList(si311.toStringList());
+    QCOMPARE(copy.latticeSpacing(), 1.6375);
+    QVERIFY(qAbs(copy.quickBlocks().startEv(0) - 8679.0) < 0.05);
 }
 
 QTEST_GUILESS_MAIN(tst_ScheduleLine)
