@@ -8,6 +8,7 @@
 #include "mainwindow/body.h"
 #include "schedule/csv.h"
 #include "schedule/scheduleedit.h"
+#include "schedule/scheduleline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,11 +86,11 @@ double splitOnly(const QString &path, int lines)
     return records == lines && fields > 0 ? ms : -1;
 }
 
-// The lines alone, without a window: what ScheduleEdit construction costs by itself.
+// The lines alone, without a window: what a schedule line costs by itself.
 double createLines(const QString &path, int lines)
 {
     Csv csv;
-    QList<ScheduleEdit *> ss;
+    QList<ScheduleLine *> ss;
     QElapsedTimer t;
     t.start();
     const bool ok = csv.readCsv(path, ss);
