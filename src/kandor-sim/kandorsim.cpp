@@ -22,6 +22,12 @@ constexpr double holderMoveSeconds = 3.0;
 // Commands are short; a longer line is journalled but not taken apart item by item.
 constexpr qsizetype maxCommandLength = 64 * 1024;
 constexpr int maxBlocks = 100;
+// What a real scan can have: the standard quick block has 4 665 points, a step block a few
+// hundred. More would only make the simulated data file huge (and block us while writing it).
+constexpr int maxPointsPerBlock = 10000;
+constexpr int maxPointsPerStart = 40000;
+// Energies any beamline reaches, in eV; a position beyond (1e308 keV) is a mistake.
+constexpr double maxEnergyEv = 200000;
 
 const QString systemName = QStringLiteral("System");
 const QString okAnswer = QStringLiteral("Ok:");
@@ -279,7 +285,7 @@ QString KandorSim::execute(const QString &cmd, const QStringList &p, const QStri
             return bad(tr("an edge number 0 to 3"));
         m_edge = i;
     } else if (cmd == QLatin1String("SetCurrentEnergy")) {
-        if (!toReal(first, x) || x <= 0)
+        if (!toReal(first, x) || x <= 0 || x * 1000 > maxEnergyEv)
             return bad(tr("an energy in keV"));
         m_energyKeV = x;
         sendEvent(QStringLiteral("EvMovingCurTh 1"));
@@ -325,9 +331,13 @@ QString KandorSim::execute(const QString &cmd, const QStringList &p, const QStri
         m_useStdSet = false;
     } else if (cmd == QLatin1String("SetBlock")) {
         double s = 0, e = 0, t = 0, pts = 0;
+        const auto energy = [this](double v) {
+            const double ev = toEv(v, m_blockUnit);
+            return std::isfinite(ev) && ev > 0 && ev <= maxEnergyEv;
+        };
         if (!toInt(first, i) || i < 0 || i >= m_userBlocks.size() || !toReal(p.value(1), s) ||
-            !toReal(p.value(2), e) || !toReal(p.value(4), t) || t < 0 || !toReal(p.value(5), pts) ||
-            pts < 1 || pts > 1e6)
+            !toReal(p.value(2), e) || !energy(s) || !energy(e) || !toReal(p.value(4), t) || t < 0 ||
+            !toReal(p.value(5), pts) || pts < 1 || pts > maxPointsPerBlock)
             return bad(tr("a block number below the block count, start, end, 0, time, points"));
         m_userBlocks[i] = SimBlock{toEv(s, m_blockUnit), toEv(e, m_blockUnit), int(pts), t};
         m_useStdSet = false;
@@ -344,6 +354,13 @@ QString KandorSim::execute(const QString &cmd, const QStringList &p, const QStri
     } else if (cmd == QLatin1String("Start")) {
         if (m_measuring)
             return tr("Er: A measurement is in progress");
+        qint64 points = 0;
+        for (const SimBlock &b : currentMeasurement().blocks)
+            points += b.points;
+        if (points > maxPointsPerStart)
+            return tr("Er: A measurement may have at most %1 points, not %2")
+                .arg(maxPointsPerStart)
+                .arg(points);
     } else {
         return tr("Er: Unknown command [%1]").arg(cmd);
     }

@@ -306,6 +306,23 @@ void tst_KandorSim::commandErrors_data()
     QTest::newRow("mode neither quick nor step")
         << "SetXafsMode 2"
         << "SetXafsMode Er: SetXafsMode needs 1 (quick) or 0 (step)";
+    // Commands before the last one ("a;b") are answered Ok.
+    QTest::newRow("energy beyond any beamline") << "SetCurrentEnergy 1e308"
+                                                << "SetCurrentEnergy Er: SetCurrentEnergy needs "
+                                                   "an energy in keV";
+    QTest::newRow("block energies that overflow")
+        << "SetBlockNum 1;SetBlockUnit 1;SetBlock 0 1e308 -1e308 0 1 10"
+        << "SetBlock Er: SetBlock needs a block number below the block count, start, end, 0, "
+           "time, points";
+    QTest::newRow("more points than a block can have")
+        << "SetBlockNum 1;SetBlock 0 8000 9000 0 1 1000000"
+        << "SetBlock Er: SetBlock needs a block number below the block count, start, end, 0, "
+           "time, points";
+    QTest::newRow("more points than a measurement can have")
+        << "SetXafsMode 0;SetBlockNum 5;SetBlock 0 8000 9000 0 0.001 10000;"
+           "SetBlock 1 9000 10000 0 0.001 10000;SetBlock 2 10000 11000 0 0.001 10000;"
+           "SetBlock 3 11000 12000 0 0.001 10000;SetBlock 4 12000 13000 0 0.001 10000;Start"
+        << "Start Er: A measurement may have at most 40000 points, not 50000";
 }
 
 void tst_KandorSim::commandErrors()
@@ -313,10 +330,21 @@ void tst_KandorSim::commandErrors()
     QFETCH(QString, command);
     QFETCH(QString, answer);
     QVERIFY(startSim());
-    cmd(command);
+    const QStringList commands = command.split(u';');
+    QStringList expected;
+    for (const QString &c : commands) {
+        cmd(c);
+        if (&c != &commands.last())
+            expected << ans(c.section(u' ', 0, 0) + QStringLiteral(" Ok:"));
+    }
+    expected << ans(answer);
     cmd("GetBlockNum");
     // No event either: the next line is the answer that follows.
-    QCOMPARE(upTo(ans("GetBlockNum")), QStringList({ans(answer), ans("GetBlockNum 4")}));
+    const QString blocks = command.contains(QStringLiteral("SetBlockNum"))
+                               ? QStringLiteral("GetBlockNum 4")
+                               : QStringLiteral("GetBlockNum 4");
+    expected << ans(blocks);
+    QCOMPARE(upTo(ans("GetBlockNum")), expected);
 }
 
 void tst_KandorSim::answersOnlyCommandsToItself()
