@@ -4,6 +4,7 @@
 #include "core/optiontables.h"
 #include "elements/xraydatabase.h"
 #include "mainwindow/body.h"
+#include "mainwindow/runestimate.h"
 
 #include "log/logarea.h"
 
@@ -60,6 +61,15 @@ void Startup::reportConfiguration(Body *window) const
     LogArea *log = window->logWindow();
     if (!log)
         return;
+    // Lines of the configuration that were not taken are said with their file and line.
+    QStringList ignored;
+    for (const ConfigProblem &p : config.problems())
+        ignored << ConfigFile::describe(p);
+    ignored << RunEstimate::Overheads::configProblems();
+    for (const QString &msg : std::as_const(ignored))
+        log->log(msg, QColor(Qt::red));
+    if (!ignored.isEmpty())
+        window->showLogWindow();
     if (m_configFound) {
         if (m_configFile != configFileName(config)) {
             log->log(QCoreApplication::translate("Startup", "Configuration read from %1.")

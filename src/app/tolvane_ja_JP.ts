@@ -241,6 +241,41 @@
     </message>
 </context>
 <context>
+    <name>ConfigFile</name>
+    <message>
+        <source>it can&apos;t be opened</source>
+        <translation>開けません</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>it is already being read (the INCLUDEs form a cycle)</source>
+        <translation>すでに読み込み中です（INCLUDE が循環しています）</translation>
+    </message>
+    <message>
+        <source>%1 files were read already, the most there may be; further INCLUDEs are not read either</source>
+        <translation>読み込めるファイル数の上限 %1 に達しました。これ以降の INCLUDE も読み込みません</translation>
+    </message>
+    <message>
+        <source>INCLUDEs may nest at most %1 files deep</source>
+        <translation>INCLUDE の入れ子は %1 段までです</translation>
+    </message>
+    <message>
+        <source>%1, line %2: INCLUDE %3 is not read: %4.</source>
+        <translation>%1 の %2 行目: INCLUDE %3 は読み込みません: %4。</translation>
+    </message>
+    <message>
+        <source>the command line</source>
+        <translation>コマンドライン</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1 の %2 行目</translation>
+    </message>
+</context>
+<context>
     <name>ConnectStat</name>
     <message>
         <source>Disconnected</source>
@@ -685,10 +720,6 @@ Then Click Ok.</source>
         <translation>NOTIFY_COMMAND: %1 通知は送られません。</translation>
     </message>
     <message>
-        <source>NOTIFY_TIMEOUT &quot;%1&quot; is not a number of seconds from 0 to 86400; %2 s are used.</source>
-        <translation>NOTIFY_TIMEOUT &quot;%1&quot; は 0 ～ 86400 の秒数ではありません。%2 秒を使います。</translation>
-    </message>
-    <message>
         <source>The sample holder could not be moved: %1</source>
         <translation>試料ホルダーを移動できませんでした: %1</translation>
     </message>
@@ -731,6 +762,10 @@ Then Click Ok.</source>
     <message>
         <source>Its output: %1</source>
         <translation>出力: %1</translation>
+    </message>
+    <message>
+        <source>NOTIFY_TIMEOUT &quot;%1&quot; (%2) is not a number of seconds more than 0 and at most 86400; %3 s are used.</source>
+        <translation>NOTIFY_TIMEOUT &quot;%1&quot;（%2）は 0 より大きく 86400 以下の秒数ではありません。%3 秒を使います。</translation>
     </message>
 </context>
 <context>
@@ -1045,6 +1080,10 @@ Then Click Ok.</source>
     <message>
         <source>%1 h %2 min</source>
         <translation>%1 時間 %2 分</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; (%3) is not a number of seconds of 0 or more; %4 s are used.</source>
+        <translation>%1 &quot;%2&quot;（%3）は 0 以上の秒数ではありません。%4 秒を使います。</translation>
     </message>
 </context>
 <context>

@@ -3,9 +3,13 @@
 #include "core/fileutil.h"
 #include "core/textutil.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcConfig, "tolvane.config")
 
@@ -58,11 +62,38 @@ void ConfigFile::readArgs(const QStringList &args)
 
 bool ConfigFile::readFile(const QString &path)
 {
-    return readFileGuarded(path);
+    m_reads = 0;
+    m_depth = 0;
+    m_saidTooDeep = false;
+    return readFileGuarded(path, QString(), 0);
 }
 
-bool ConfigFile::readFileGuarded(const QString &path)
+void ConfigFile::problem(ConfigProblem::Kind kind, const QString &file, int line,
+                         const QString &target)
 {
+    // Only INCLUDE lines are problems of the configuration; the file asked for at start-up is
+    // reported by whoever asked.
+    if (!file.isEmpty())
+        m_problems.append({kind, file, line, target});
+}
+
+bool ConfigFile::readFileGuarded(const QString &path, const QString &fromFile, int fromLine)
+{
+    if (m_depth >= MaxIncludeDepth) {
+        qCDebug(lcConfig) << "Refused to include config file" << path << ": nested too deep";
+        // Said once, like too many files: a tree of INCLUDEs would repeat it at every leaf.
+        if (!std::exchange(m_saidTooDeep, true))
+            problem(ConfigProblem::TooDeep, fromFile, fromLine, path);
+        return false;
+    }
+    if (m_reads >= MaxFileReads) {
+        qCDebug(lcConfig) << "Refused to include config file" << path << ": too many files";
+        // Said once: the same mistake would otherwise fill the log.
+        if (m_reads++ == MaxFileReads)
+            problem(ConfigProblem::TooManyFiles, fromFile, fromLine, path);
+        return false;
+    }
+
     // Only a file that is being read right now is refused: the same file may well be included
     // again later, from another place.
     const QFileInfo info(path);
@@ -70,6 +101,7 @@ bool ConfigFile::readFileGuarded(const QString &path)
     if (!canonical.isEmpty() && m_reading.contains(canonical)) {
         qCDebug(lcConfig) << "Refused to include config file" << path
                           << ": it is already being read (INCLUDE cycle)";
+        problem(ConfigProblem::IncludeCycle, fromFile, fromLine, path);
         return false;
     }
 
@@ -77,6 +109,7 @@ bool ConfigFile::readFileGuarded(const QString &path)
     if (isSpecialFile(path)) {
         qCDebug(lcConfig).nospace()
             << "Can't open config file : " << path << " (not a regular file)";
+        problem(ConfigProblem::IncludeNotPlain, fromFile, fromLine, path);
         return false;
     }
 
@@ -84,15 +117,20 @@ bool ConfigFile::readFileGuarded(const QString &path)
     // An empty name (INCLUDE without a file) is not even tried: QFile would warn about it.
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCDebug(lcConfig).nospace() << "Can't open config file : " << path;
+        problem(ConfigProblem::IncludeUnreadable, fromFile, fromLine, path);
         return false;
     }
+    ++m_reads;
     if (!canonical.isEmpty())
         m_reading.insert(canonical);
+    ++m_depth;
 
     QTextStream in(&file);
     bool inCommentBlock = false; // per file: an included file starts outside any block
     QString line;
+    int lineNo = 0;
     while (in.readLineInto(&line)) {
+        ++lineNo;
         line = stripComment(line);
         if (isBlankLine(line))
             continue;
@@ -100,6 +138,8 @@ bool ConfigFile::readFileGuarded(const QString &path)
         e.rest = nextItem(line, e.key);
         e.upperKey = e.key.toUpper();
         nextItem(e.rest, e.firstValue);
+        e.file = path;
+        e.line = lineNo;
 
         if (e.upperKey == u"%COMMENT") {
             inCommentBlock = e.firstValue.toInt() == 1;
@@ -111,14 +151,61 @@ bool ConfigFile::readFileGuarded(const QString &path)
         }
 
         if (e.upperKey == u"INCLUDE")
-            readFileGuarded(e.firstValue);
+            readFileGuarded(e.firstValue, path, lineNo);
         else
             add(e);
     }
 
+    --m_depth;
     if (!canonical.isEmpty())
         m_reading.remove(canonical);
     return true;
+}
+
+QString ConfigFile::describe(const ConfigProblem &p)
+{
+    QString why;
+    switch (p.kind) {
+    case ConfigProblem::IncludeUnreadable:
+        why = QCoreApplication::translate("ConfigFile", "it can't be opened");
+        break;
+    case ConfigProblem::IncludeNotPlain:
+        why = QCoreApplication::translate("ConfigFile", "it is not a regular file");
+        break;
+    case ConfigProblem::IncludeCycle:
+        why = QCoreApplication::translate("ConfigFile",
+                                          "it is already being read (the INCLUDEs form a cycle)");
+        break;
+    case ConfigProblem::TooManyFiles:
+        why = QCoreApplication::translate("ConfigFile",
+                                          "%1 files were read already, the most there may be; "
+                                          "further INCLUDEs are not read either")
+                  .arg(MaxFileReads);
+        break;
+    case ConfigProblem::TooDeep:
+        why = QCoreApplication::translate("ConfigFile", "INCLUDEs may nest at most %1 files deep")
+                  .arg(MaxIncludeDepth);
+        break;
+    }
+    return QCoreApplication::translate("ConfigFile", "%1, line %2: INCLUDE %3 is not read: %4.")
+        .arg(QDir::toNativeSeparators(p.file))
+        .arg(p.line)
+        .arg(p.target.isEmpty() ? QStringLiteral("\"\"") : p.target, why);
+}
+
+QString ConfigFile::origin(const QString &key) const
+{
+    const QString upper = key.toUpper();
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
+        if (it->upperKey != upper)
+            continue;
+        if (it->file.isEmpty())
+            return QCoreApplication::translate("ConfigFile", "the command line");
+        return QCoreApplication::translate("ConfigFile", "%1, line %2")
+            .arg(QDir::toNativeSeparators(it->file))
+            .arg(it->line);
+    }
+    return QString();
 }
 
 QString ConfigFile::value(const QString &key, const QString &def) const
@@ -155,6 +242,7 @@ void ConfigFile::clear()
     m_byKey.clear();
     m_byUpperKey.clear();
     m_reading.clear();
+    m_problems.clear();
 }
 
 void ConfigFile::add(const ConfigEntry &e)

@@ -50,9 +50,9 @@ bool Notifier::configure(const ConfigFile &cfg)
         bool ok = false;
         const double secs = timeoutText.toDouble(&ok);
         if (!ok || !(secs > 0) || secs > 24 * 3600) {
-            emit log(tr("NOTIFY_TIMEOUT \"%1\" is not a number of seconds from 0 to 86400; %2 s "
-                        "are used.")
-                         .arg(timeoutText)
+            emit log(tr("NOTIFY_TIMEOUT \"%1\" (%2) is not a number of seconds more than 0 and at "
+                        "most 86400; %3 s are used.")
+                         .arg(timeoutText, cfg.origin(QStringLiteral("NOTIFY_TIMEOUT")))
                          .arg(m_timeoutMs / 1000),
                      QColor(Qt::red));
             return false;

@@ -13,14 +13,23 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcEstimate, "tolvane.mainwindow.estimate")
 
+const char *const overheadKeys[] = {"EST_LINE_SETUP_TIME", "EST_MONO_MOVE_TIME",
+                                    "EST_HOLDER_MOVE_TIME", "EST_DARK_TIME"};
+
+bool validSeconds(const QString &text, double &v)
+{
+    bool ok = false;
+    v = text.toDouble(&ok);
+    return ok && std::isfinite(v) && v >= 0;
+}
+
 double seconds(const char *key, double def)
 {
     const QString text = config.value(QLatin1String(key));
     if (text.isEmpty())
         return def;
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < 0) {
+    double v = 0;
+    if (!validSeconds(text, v)) {
         qCDebug(lcEstimate) << key << "is not a number of seconds:" << text;
         return def;
     }
@@ -28,6 +37,27 @@ double seconds(const char *key, double def)
 }
 
 } // namespace
+
+QStringList RunEstimate::Overheads::configProblems()
+{
+    const Overheads defaults;
+    const double defs[] = {defaults.lineSetupSec, defaults.monoMoveSec, defaults.holderMoveSec,
+                           defaults.darkSec};
+    QStringList problems;
+    for (int i = 0; i < 4; ++i) {
+        const QString key = QLatin1String(overheadKeys[i]);
+        const QString text = config.value(key);
+        double v = 0;
+        if (text.isEmpty() || validSeconds(text, v))
+            continue;
+        problems << QCoreApplication::translate(
+                        "RunEstimate",
+                        "%1 \"%2\" (%3) is not a number of seconds of 0 or more; %4 s are used.")
+                        .arg(key, text, config.origin(key))
+                        .arg(defs[i]);
+    }
+    return problems;
+}
 
 RunEstimate::Overheads RunEstimate::Overheads::fromConfig()
 {

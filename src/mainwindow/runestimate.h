@@ -21,6 +21,8 @@ public:
         // From EST_LINE_SETUP_TIME, EST_MONO_MOVE_TIME, EST_HOLDER_MOVE_TIME and
         // EST_DARK_TIME (seconds); a value that is not a number >= 0 keeps the default.
         static Overheads fromConfig();
+        // A sentence for each EST_* value of the configuration that is not taken.
+        static QStringList configProblems();
     };
 
     // Blocks the run measures: the layout of a standard set, else the Blocks value (bounded

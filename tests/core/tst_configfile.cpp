@@ -23,6 +23,8 @@ private Q_SLOTS:
     void includeCycleEnds_data();
     void includeCycleEnds();
     void missingFile();
+    void includesBounded();
+    void includeProblemsNamed();
     void readArgs_data();
     void readArgs();
     void readArgsFromArgv();
@@ -230,6 +232,66 @@ void TstConfigFile::missingFile()
     QVERIFY(cfg.readFile(write(u"device-include.cfg"_s,
                                "INCLUDE /dev/zero\nINCLUDE " + m_dir.path().toUtf8() + "\nC 1\n")));
     QCOMPARE(cfg.entries().size(), 3);
+}
+
+// Files that include the next one twice used to be read 2^n times (minutes and hundreds of
+// MB); a chain of INCLUDEs had no depth limit.
+void TstConfigFile::includesBounded()
+{
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray next = m_dir.filePath(u"twice%1.cfg"_s.arg(i + 1)).toUtf8();
+        write(u"twice%1.cfg"_s.arg(i),
+              "K " + QByteArray::number(i) + "\nINCLUDE " + next + "\nINCLUDE " + next + "\n");
+        const QByteArray deeper = m_dir.filePath(u"chain%1.cfg"_s.arg(i + 1)).toUtf8();
+        write(u"chain%1.cfg"_s.arg(i), "C " + QByteArray::number(i) + "\nINCLUDE " + deeper + "\n");
+    }
+    ConfigFile cfg;
+    QVERIFY(cfg.readFile(m_dir.filePath(u"twice0.cfg"_s)));
+    QCOMPARE(cfg.values(u"K"_s).size(), ConfigFile::MaxFileReads);
+    // Each bound is said once, not at every INCLUDE it stopped.
+    QCOMPARE(cfg.problems().size(), 2);
+    QCOMPARE(cfg.problems().at(0).kind, ConfigProblem::TooDeep);
+    QCOMPARE(cfg.problems().at(1).kind, ConfigProblem::TooManyFiles);
+    QVERIFY(ConfigFile::describe(cfg.problems().at(1)).contains(u"256 files"_s));
+
+    ConfigFile chain;
+    QVERIFY(chain.readFile(m_dir.filePath(u"chain0.cfg"_s)));
+    QCOMPARE(chain.values(u"C"_s).size(), ConfigFile::MaxIncludeDepth);
+    QCOMPARE(chain.problems().size(), 1);
+    const ConfigProblem deep = chain.problems().first();
+    QCOMPARE(deep.kind, ConfigProblem::TooDeep);
+    QCOMPARE(deep.file, m_dir.filePath(u"chain15.cfg"_s));
+    QCOMPARE(deep.line, 2);
+}
+
+// An INCLUDE that is not read is kept with its file and line for the log window; a key's
+// origin names the line that gave its value.
+void TstConfigFile::includeProblemsNamed()
+{
+    const QByteArray dir = m_dir.path().toUtf8();
+    write(u"loop.cfg"_s, "INCLUDE " + dir + "/loop.cfg\n");
+    const QString main = write(u"problems.cfg"_s, "A 1\nINCLUDE " + dir +
+                                                      "/nowhere.cfg\n\nINCLUDE /dev/zero\n"
+                                                      "INCLUDE " +
+                                                      dir + "/loop.cfg\nA 2\n");
+    ConfigFile cfg;
+    cfg.readArgs(QStringList{u"tolvane"_s, u"-root"_s, u"/data"_s});
+    QVERIFY(cfg.readFile(main));
+    const QList<ConfigProblem> p = cfg.problems();
+    QCOMPARE(p.size(), 3);
+    QCOMPARE(p.at(0).kind, ConfigProblem::IncludeUnreadable);
+    QCOMPARE(p.at(0).line, 2);
+    QCOMPARE(p.at(1).kind, ConfigProblem::IncludeNotPlain);
+    QCOMPARE(p.at(1).line, 4);
+    QCOMPARE(p.at(2).kind, ConfigProblem::IncludeCycle);
+    QCOMPARE(p.at(2).file, m_dir.filePath(u"loop.cfg"_s));
+    QCOMPARE(p.at(2).line, 1);
+    QCOMPARE(ConfigFile::describe(p.at(0)),
+             u"%1, line 2: INCLUDE %2/nowhere.cfg is not read: it can't be opened."_s.arg(
+                 main, m_dir.path()));
+    QCOMPARE(cfg.origin(u"a"_s), u"%1, line 6"_s.arg(main));
+    QCOMPARE(cfg.origin(u"-root"_s), u"the command line"_s);
+    QVERIFY(cfg.origin(u"NOPE"_s).isEmpty());
 }
 
 void TstConfigFile::readArgs_data()
