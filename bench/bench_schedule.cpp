@@ -22,27 +22,86 @@
 
 namespace {
 
-// Lines as an operator would write them: a fresh line's record with its own holder, sample
-// and data file.
-bool writeSchedule(const QString &path, int lines)
+// A realistic mix, in turn: quick lines, step lines with the three- and four-block standard
+// layouts, step lines with hand-made blocks, lines whose blocks come from a block file.
+bool writeSchedule(const QString &path, int lines, const QString &blockFile)
 {
-    ScheduleEdit proto;
-    const QStringList fields = proto.toStringList();
     QFile f(path);
-    if (fields.size() < 18 || !f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
     QTextStream out(&f);
     Csv csv;
     for (int i = 0; i < lines; ++i) {
-        QStringList r = fields;
-        r[0] = QString::number(i % 40 + 1);
-        r[1] = QStringLiteral("S%1").arg(i + 1, 3, 10, QLatin1Char('0'));
-        r[2] = QStringLiteral("Cu foil, batch %1").arg(i / 40 + 1);
-        r[4] = QStringLiteral("Cu-%1.dat").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString holder = QString::number(i % 40 + 1);
+        const QString sample = QStringLiteral("S%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        const QString comment = QStringLiteral("Cu foil, batch %1").arg(i / 40 + 1);
+        const QString data = QStringLiteral("Cu-%1.dat").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString elm = i % 3 == 0 ? QStringLiteral("Zn") : QStringLiteral("Cu");
+        QStringList r{holder,
+                      sample,
+                      comment,
+                      QString(),
+                      data,
+                      elm,
+                      QStringLiteral("K"),
+                      QStringLiteral("-"),
+                      QStringLiteral("-"),
+                      QStringLiteral("-")};
+        switch (i % 5) {
+        case 0: // quick, standard
+            r << QStringLiteral("Quick") << QStringLiteral("Trans") << QStringLiteral("standard")
+              << QStringLiteral("XAFS") << QStringLiteral("MyBlock.prm") << QStringLiteral("300")
+              << QStringLiteral("1") << QStringLiteral("eV") << QStringLiteral("R-300")
+              << QStringLiteral("4665") << QStringLiteral("0.300107") << QStringLiteral("R1100");
+            break;
+        case 1: // step, three standard blocks
+            r << QStringLiteral("Step") << QStringLiteral("Trans") << QStringLiteral("standard")
+              << QStringLiteral("XANES") << QStringLiteral("MyBlock.prm") << QStringLiteral("1")
+              << QStringLiteral("3") << QStringLiteral("eV") << QStringLiteral("R-300")
+              << QStringLiteral("40") << QStringLiteral("6.5") << QStringLiteral("R-40")
+              << QStringLiteral("300") << QStringLiteral("0.3") << QStringLiteral("R50")
+              << QStringLiteral("45") << QStringLiteral("10") << QStringLiteral("R500");
+            break;
+        case 2: // step, four standard blocks, fluorescence
+            r << QStringLiteral("Step") << QStringLiteral("Fluo") << QStringLiteral("standard")
+              << QStringLiteral("XAFS") << QStringLiteral("MyBlock.prm")
+              << QStringLiteral("1, 1, 2, 4") << QStringLiteral("4") << QStringLiteral("eV")
+              << QStringLiteral("R-300") << QStringLiteral("40") << QStringLiteral("6.5")
+              << QStringLiteral("R-40") << QStringLiteral("300") << QStringLiteral("0.3")
+              << QStringLiteral("R50") << QStringLiteral("180") << QStringLiteral("2.5")
+              << QStringLiteral("R500") << QStringLiteral("100") << QStringLiteral("6")
+              << QStringLiteral("R1100");
+            break;
+        case 3: // step, hand-made blocks in keV
+            r << QStringLiteral("Step") << QStringLiteral("Trans") << QStringLiteral("user")
+              << QStringLiteral("XAFS") << QStringLiteral("MyBlock.prm") << QStringLiteral("2, 5")
+              << QStringLiteral("2") << QStringLiteral("keV") << QStringLiteral("R-0.2")
+              << QStringLiteral("30") << QStringLiteral("0") << QStringLiteral("R0.02")
+              << QStringLiteral("%1").arg(100 + i % 50) << QStringLiteral("0")
+              << QStringLiteral("R0.4");
+            break;
+        default: // blocks from a block file
+            r << QStringLiteral("Step") << QStringLiteral("Trans") << QStringLiteral("file")
+              << QStringLiteral("XAFS") << blockFile << QStringLiteral("1, 2, 5")
+              << QStringLiteral("3") << QStringLiteral("eV") << QStringLiteral("R-200")
+              << QStringLiteral("20") << QStringLiteral("0") << QStringLiteral("R-20")
+              << QStringLiteral("200") << QStringLiteral("0") << QStringLiteral("R100")
+              << QStringLiteral("60") << QStringLiteral("0") << QStringLiteral("R800");
+            break;
+        }
         csv.writeCsvLine(out, r);
     }
     out.flush();
     return f.error() == QFile::NoError;
+}
+
+bool writeBlockFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    f.write("U 0\nSN 3\nSB R-200 20 1\nSB R-20 200 2\nSB R+100 60 5\nSB R+800 0 0\n");
+    return true;
 }
 
 // Milliseconds; negative when the schedule did not come out with `lines` lines.
@@ -86,7 +145,7 @@ double splitOnly(const QString &path, int lines)
     return records == lines && fields > 0 ? ms : -1;
 }
 
-// The lines alone, without a window: what a schedule line costs by itself.
+// The lines alone, without a window: what reading them into the model costs by itself.
 double createLines(const QString &path, int lines)
 {
     Csv csv;
@@ -113,7 +172,9 @@ int memory(const QString &path, int lines)
         return 1;
     const double rss1 = BenchEnv::residentKiB();
     const double heap1 = BenchEnv::heapInUseKiB();
+    const double editors = double(body.findChildren<ScheduleEdit *>().size());
     Figures::print("schedule_memory_empty_process", rss0, "KiB");
+    Figures::print("schedule_editors_after_load_" + std::to_string(lines), editors, "editors");
     Figures::print("schedule_memory_per_line_" + std::to_string(lines), (rss1 - rss0) / lines,
                    "KiB/line");
     Figures::print("schedule_heap_per_line_" + std::to_string(lines), (heap1 - heap0) / lines,
@@ -141,19 +202,24 @@ int main(int argc, char **argv)
         Figures::note(error.toStdString());
         return 1;
     }
-    const std::vector<int> sizes = memoryMode ? std::vector<int>{500}
-                                   : quick    ? std::vector<int>{10, 20, 50}
-                                              : std::vector<int>{50, 200, 500};
+    const QString blockFile = dir.filePath(QStringLiteral("bench.prm"));
+    if (!writeBlockFile(blockFile)) {
+        Figures::note("can't write the block file");
+        return 1;
+    }
+    const std::vector<int> sizes = memoryMode ? std::vector<int>{2000}
+                                   : quick    ? std::vector<int>{50, 500, 2000}
+                                              : std::vector<int>{50, 500, 2000, 20000};
     std::vector<QString> files;
     for (int n : sizes) {
         files.push_back(dir.filePath(QStringLiteral("schedule-%1.csv").arg(n)));
-        if (!writeSchedule(files.back(), n)) {
+        if (!writeSchedule(files.back(), n, blockFile)) {
             Figures::note("can't write " + files.back().toStdString());
             return 1;
         }
     }
     if (memoryMode)
-        return memory(files[0], 500);
+        return memory(files[0], sizes[0]);
 
     const int rounds = quick ? 1 : 3;
     // A load that takes this long is measured once: repeating it would only take minutes.
@@ -177,15 +243,21 @@ int main(int argc, char **argv)
         Figures::print("csv_split_" + n, splitMs.back(), "ms");
         Figures::print("schedule_load_per_line_" + n, loadMs.back() / sizes[k], "ms/line");
     }
-    const std::string small = std::to_string(sizes.front());
-    const std::string large = std::to_string(sizes.back());
     // The lines alone, without the window: how much of a load is line construction.
-    Figures::print("schedule_create_lines_" + large, createLines(files.back(), sizes.back()), "ms");
-    const double perSmall = loadMs.front() / sizes.front();
-    const double perLarge = loadMs.back() / sizes.back();
-    Figures::ratio("schedule_load_per_line_" + large + "_vs_" + small,
-                   perSmall > 0 ? perLarge / perSmall : 0);
-    Figures::ratio("schedule_load_" + large + "_vs_csv_split",
-                   splitMs.back() > 0 ? loadMs.back() / splitMs.back() : 0);
+    Figures::print("schedule_create_lines_500", createLines(files[1], sizes[1]), "ms");
+    // The marginal cost of a line: the difference of two loads, so that the window's own
+    // first paint and the lines on screen drop out.
+    const auto marginal = [&](size_t a, size_t b) {
+        return (loadMs[b] - loadMs[a]) / (sizes[b] - sizes[a]);
+    };
+    const double small = marginal(0, 1);
+    Figures::print("schedule_marginal_per_line_50_to_500", small * 1000, "us/line");
+    if (sizes.size() >= 4) {
+        const double large = marginal(2, 3);
+        Figures::print("schedule_marginal_per_line_2000_to_20000", large * 1000, "us/line");
+        Figures::ratio("schedule_marginal_2000_to_20000_vs_50_to_500",
+                       small > 0 ? large / small : 0);
+    }
+    Figures::ratio("schedule_load_500_vs_csv_split", splitMs[1] > 0 ? loadMs[1] / splitMs[1] : 0);
     return 0;
 }

@@ -78,7 +78,7 @@ QString BlockSet::text(int i, Column c) const
     const Node &n = m_nodes.at(i);
     switch (c) {
     case Column::StartPos:
-        return n.startPos;
+        return startPosOf(i);
     case Column::Points:
         return n.points;
     case Column::Delta:
@@ -110,11 +110,28 @@ void BlockSet::setDeltaAt(int i, double x)
 void BlockSet::showNodeAt(int i)
 {
     Node &n = m_nodes[i];
-    const QString text = nodeText(m_unit, n.relative, n.startEv, m_edgeEv, latticeSpacing());
-    if (text == n.startPos)
-        return;
-    n.startPos = text;
+    n.startPosPending = true;
+    n.shownRelative = n.relative;
+    n.shownUnit = m_unit;
+    n.shownStartEv = n.startEv;
+    n.shownEdgeEv = m_edgeEv;
+    n.shownD = latticeSpacing();
     notify(i);
+}
+
+const QString &BlockSet::startPosOf(int i) const
+{
+    const Node &n = m_nodes.at(i);
+    if (n.startPosPending) {
+        // As nodeText() with the spacing of the moment the node was redisplayed.
+        double x = unitValueWithD(n.shownUnit, n.shownStartEv, n.shownD);
+        if (n.shownRelative)
+            x -= unitValueWithD(n.shownUnit, n.shownEdgeEv, n.shownD);
+        n.startPos =
+            (n.shownRelative ? QStringLiteral("R") : QString()) + QString::number(x, 'g', 6);
+        n.startPosPending = false;
+    }
+    return n.startPos;
 }
 
 void BlockSet::setStartText(int i, const QString &text)
@@ -210,6 +227,7 @@ void BlockSet::editStartPos(int i, const QString &text)
         return;
     Node &n = m_nodes[i];
     n.startPos = text;
+    n.startPosPending = false;
     if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)) {
         n.relative = true;
         const double v = text.mid(1).toDouble();
@@ -251,7 +269,7 @@ void BlockSet::editDelta(int i, const QString &text)
 
 void BlockSet::setStartPosText(int i, const QString &text)
 {
-    if (isRow(i) && text != m_nodes.at(i).startPos)
+    if (isRow(i) && text != startPosOf(i))
         editStartPos(i, text);
 }
 
@@ -271,6 +289,8 @@ void BlockSet::setTypedText(int i, Column c, const QString &text)
 {
     if (!isRow(i))
         return;
+    if (c == Column::StartPos)
+        startPosOf(i);
     Node &n = m_nodes[i];
     QString &field = c == Column::StartPos ? n.startPos : c == Column::Points ? n.points : n.delta;
     if (field == text)

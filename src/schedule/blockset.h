@@ -94,10 +94,19 @@ private:
     {
         bool relative = false;
         double startEv = 0;
-        QString startPos;
         QString points;
         QString delta;
+        // The position text is made when it is read: most nodes are redisplayed many times
+        // while a line is read and never shown. What it shows is fixed when it is redisplayed.
+        mutable QString startPos;
+        mutable bool startPosPending = false;
+        bool shownRelative = false;
+        int shownUnit = 0;
+        double shownStartEv = 0;
+        double shownEdgeEv = 0;
+        double shownD = 0; // the lattice spacing at that moment, for angles
     };
+    const QString &startPosOf(int i) const;
 
     void notify(int row) const
     {

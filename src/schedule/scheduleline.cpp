@@ -387,6 +387,10 @@ double ScheduleLine::measTime(int i) const
 
 bool ScheduleLine::checkValues()
 {
+    // While a record is read, the reactions' checks would each give the answer of the one at
+    // its end.
+    if (m_holdChecks > 0)
+        return !m_hasErrors && !m_hasWarnings;
     bool ok = false;
     const int holder = holderNo().toInt(&ok, 10);
     const bool badHolder = !ok || holder <= 0;
@@ -697,6 +701,7 @@ bool ScheduleLine::fromStringList(const QStringList &fields)
 {
     // Checked once, at the end.
     m_reading = true;
+    ++m_holdChecks;
     const auto readingDone = qScopeGuard([this] { m_reading = false; });
     const auto has = [&fields](int pos) { return pos <= fields.size(); }; // 1-based
     const auto at = [&fields](int pos) { return fields.at(pos - 1); };
@@ -789,6 +794,7 @@ bool ScheduleLine::fromStringList(const QStringList &fields)
             m_cutFields.insert(p, now.at(p - 1));
     }
     m_reading = false;
+    --m_holdChecks;
     return checkValues();
 }
 

@@ -225,6 +225,7 @@ private:
     double m_d = 0;         // 0 until a crystal is chosen: the shared spacing applies
     bool m_built = false;   // the constructor has finished
     bool m_reading = false; // fromStringList is setting the fields
+    int m_holdChecks = 0;   // > 0 while a record is read: one check at its end
     bool m_recheckPending = false;
     // Cells of the blocks shown that the last check found in error: set, row, column.
     struct BlockCell
