@@ -123,12 +123,8 @@ const QString &BlockSet::startPosOf(int i) const
 {
     const Node &n = m_nodes.at(i);
     if (n.startPosPending) {
-        // As nodeText() with the spacing of the moment the node was redisplayed.
-        double x = unitValueWithD(n.shownUnit, n.shownStartEv, n.shownD);
-        if (n.shownRelative)
-            x -= unitValueWithD(n.shownUnit, n.shownEdgeEv, n.shownD);
         n.startPos =
-            (n.shownRelative ? QStringLiteral("R") : QString()) + QString::number(x, 'g', 6);
+            nodeText(n.shownUnit, n.shownRelative, n.shownStartEv, n.shownEdgeEv, n.shownD);
         n.startPosPending = false;
     }
     return n.startPos;
