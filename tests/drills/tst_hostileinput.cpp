@@ -101,7 +101,11 @@ void TestHostileInput::floodFromAnotherNode()
              qPrintable(line.relay().tail()));
     QCOMPARE(answers, commands);
     QVERIFY(summaries >= 1);
-    QVERIFY(log.count(QStringLiteral("**** Er: Nope")) <= (seconds + 3) * 3);
+    // A few answers logged one by one per second of the run, however long a loaded machine
+    // takes to work through the flood.
+    const int answersLogged = int(log.count(QStringLiteral("**** Er: Nope")));
+    QVERIFY2(answersLogged <= (ms / 1000.0 + 3) * 3,
+             qPrintable(QStringLiteral("%1 answers logged in %2 ms").arg(answersLogged).arg(ms)));
     QVERIFY(line.keyLeaks().isEmpty());
 }
 
