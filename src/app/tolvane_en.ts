@@ -58,6 +58,13 @@
             <numerusform> %n of them will run.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Finish by %1: %n lines would not be started (%2).</source>
+        <translation>
+            <numerusform>Finish by %1: %n line would not be started (%2).</numerusform>
+            <numerusform>Finish by %1: %n lines would not be started (%2).</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RelayReconnect</name>

@@ -988,14 +988,16 @@ Then Click Ok.</source>
         <source>Finish by %1: every line would start.</source>
         <translation>終了期限 %1: すべての行が開始されます。</translation>
     </message>
-    <message>
-        <source>Finish by %1: lines %2 would not be started.</source>
-        <translation>終了期限 %1: %2 行目は開始されません。</translation>
-    </message>
     <message numerus="yes">
         <source> %n of them will run.</source>
         <translation>
             <numerusform>そのうち %n 行を実行します。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Finish by %1: %n lines would not be started (%2).</source>
+        <translation>
+            <numerusform>終了期限 %1: %n 行（%2 行目）は開始されません。</numerusform>
         </translation>
     </message>
 </context>

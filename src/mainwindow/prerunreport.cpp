@@ -204,7 +204,8 @@ QString PreRunReport::render(const QList<Line> &report, const QDateTime &now,
         out << (leftOut.isEmpty()
                     ? tr("Finish by %1: every line would start.")
                           .arg(deadline.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                    : tr("Finish by %1: lines %2 would not be started.")
+                    : tr("Finish by %1: %n lines would not be started (%2).", nullptr,
+                         int(leftOut.size()))
                           .arg(deadline.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                                numbers(leftOut)));
     }

@@ -263,7 +263,7 @@ void tst_PreRunReport::linesErrorsCrystalsAndUnreachableBlocks()
     // A limit that falls inside line 3 leaves out line 3 and every line after it.
     const QDateTime deadline = now.addSecs(qint64(report.at(0).seconds + 1));
     const QString limited = PreRunReport::render(report, now, deadline);
-    QVERIFY2(limited.contains(u"Finish by 2024-05-01 %1: lines 3, 4 would not be started."_s.arg(
+    QVERIFY2(limited.contains(u"Finish by 2024-05-01 %1: 2 lines would not be started (3, 4)."_s.arg(
                  deadline.toString(u"hh:mm:ss"_s))),
              qPrintable(limited));
     QVERIFY(limited.contains(u"  not started: it would end after the finish-by time"_s));
