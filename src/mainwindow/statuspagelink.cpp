@@ -16,8 +16,14 @@
 
 namespace {
 
-// Positions in ScheduleLine::toStringList().
-enum Field { HolderField = 0, SampleField = 1, ElementField = 5, EdgeField = 6, ScanField = 10 };
+// Positions in ScheduleLine::toStringList(), which counts from 0.
+enum Field {
+    HolderField = ScheduleLine::RecHolderNo - 1,
+    SampleField = ScheduleLine::RecSampleId - 1,
+    ElementField = ScheduleLine::RecElement - 1,
+    EdgeField = ScheduleLine::RecEdge - 1,
+    ScanField = ScheduleLine::RecScanType - 1
+};
 
 // The most journal text the API sends: a night's run is a few hundred rows.
 constexpr qint64 maxJournalBytes = 8 * 1024 * 1024;

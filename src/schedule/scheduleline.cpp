@@ -715,23 +715,24 @@ bool ScheduleLine::fromStringList(const QStringList &fields)
 
     const Field texts[] = {Field::HolderNo, Field::SampleId, Field::Comment, Field::RefSample,
                            Field::DataFile};
-    for (int p = 1; p <= 5; ++p) {
+    for (int p = RecHolderNo; p <= RecDataFile; ++p) {
         if (has(p))
             setText(texts[p - 1], at(p));
     }
-    if (has(6))
-        setText(Field::TargetElm, xrayDataBase.findAtom(at(6)).symbol);
-    if (has(7))
-        setText(Field::TargetCore, at(7));
+    if (has(RecElement))
+        setText(Field::TargetElm, xrayDataBase.findAtom(at(RecElement)).symbol);
+    if (has(RecEdge))
+        setText(Field::TargetCore, at(RecEdge));
     newTargetSelected();
 
     const struct
     {
         int pos;
         Field field;
-    } combos[] = {{8, Field::MeasDark},     {9, Field::Tuning},    {10, Field::MonoCrystal},
-                  {11, Field::ScanType},    {12, Field::MeasMode}, {13, Field::BlockDefType},
-                  {14, Field::StdBlockType}};
+    } combos[] = {{RecMeasDark, Field::MeasDark},        {RecTuning, Field::Tuning},
+                  {RecCrystal, Field::MonoCrystal},      {RecScanType, Field::ScanType},
+                  {RecMeasMode, Field::MeasMode},        {RecBlockDefType, Field::BlockDefType},
+                  {RecStdBlockType, Field::StdBlockType}};
     for (const auto &c : combos) {
         if (!has(c.pos))
             continue;
@@ -740,47 +741,47 @@ bool ScheduleLine::fromStringList(const QStringList &fields)
         setIndex(c.field, idx);
     }
 
-    if (has(15))
-        setText(Field::BlockDefFile, at(15));
-    if (has(16))
-        setText(Field::MeasTimes, at(16));
-    if (has(17)) {
-        const int n = integral(17).toInt(nullptr, 10);
+    if (has(RecBlockDefFile))
+        setText(Field::BlockDefFile, at(RecBlockDefFile));
+    if (has(RecMeasTimes))
+        setText(Field::MeasTimes, at(RecMeasTimes));
+    if (has(RecBlocks)) {
+        const int n = integral(RecBlocks).toInt(nullptr, 10);
         if (n < 1 || n > maxBlocks) {
             emit log(QCoreApplication::translate(
                          "ScheduleEdit",
                          "Schedule line %1: block count \"%2\" is outside 1 to %3; %4 blocks kept.")
-                         .arg(m_number > 0 ? QString::number(m_number) : QString(), at(17))
+                         .arg(m_number > 0 ? QString::number(m_number) : QString(), at(RecBlocks))
                          .arg(maxBlocks)
                          .arg(m_blocks),
                      Severity::Error);
         }
         requestBlocks(n);
     }
-    if (has(18))
-        setIndex(Field::BlockUnit, m_choices[int(Field::BlockUnit)].indexOf(at(18)));
+    if (has(RecBlockUnit))
+        setIndex(Field::BlockUnit, m_choices[int(Field::BlockUnit)].indexOf(at(RecBlockUnit)));
 
     BlockSet &set = currentBlocks();
     const int n = m_blocks;
     for (int i = 0; i < n; ++i) {
-        if (has(19 + 3 * i))
-            set.setStartPosText(i, at(19 + 3 * i));
+        if (has(recNodePos(i)))
+            set.setStartPosText(i, at(recNodePos(i)));
     }
-    if (has(19 + 3 * n))
-        set.setStartPosText(n, at(19 + 3 * n));
+    if (has(recNodePos(n)))
+        set.setStartPosText(n, at(recNodePos(n)));
     // Every block gets its written points and the delta follows from points and width; only a
     // block written with 0 points takes its points from the written delta. The points are set
     // without the points/delta chain: positions re-read from six digits in A or deg give
     // slightly other widths, and the chain would then truncate the points a little lower.
     for (int i = 0; i < n; ++i) {
-        const QString points = has(20 + 3 * i) ? integral(20 + 3 * i) : QString();
+        const QString points = has(recPointsPos(i)) ? integral(recPointsPos(i)) : QString();
         if (points.toInt(nullptr, 10) != 0) {
             set.setPointsKeepingChain(i, points);
         } else {
-            if (has(20 + 3 * i))
+            if (has(recPointsPos(i)))
                 set.setPointsText(i, points);
-            if (has(21 + 3 * i))
-                set.setDeltaText(i, at(21 + 3 * i));
+            if (has(recDeltaPos(i)))
+                set.setDeltaText(i, at(recDeltaPos(i)));
         }
     }
 

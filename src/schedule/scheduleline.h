@@ -52,6 +52,33 @@ public:
     static bool isTextField(Field f);
     static bool isChoiceField(Field f);
 
+    // Positions of the fields of a schedule-file record, counted from 1 as the file format
+    // counts them; node i of the current block set follows from FirstNode, three per block.
+    enum RecordField {
+        RecHolderNo = 1,
+        RecSampleId,
+        RecComment,
+        RecRefSample,
+        RecDataFile,
+        RecElement,
+        RecEdge,
+        RecMeasDark,
+        RecTuning,
+        RecCrystal,
+        RecScanType,
+        RecMeasMode,
+        RecBlockDefType,
+        RecStdBlockType,
+        RecBlockDefFile,
+        RecMeasTimes,
+        RecBlocks,
+        RecBlockUnit,
+        RecFirstNode
+    };
+    static constexpr int recNodePos(int i) { return RecFirstNode + 3 * i; }
+    static constexpr int recPointsPos(int i) { return RecFirstNode + 3 * i + 1; }
+    static constexpr int recDeltaPos(int i) { return RecFirstNode + 3 * i + 2; }
+
     // How the last check marked a field.
     enum class Mark { Normal, Warning, Error };
 
