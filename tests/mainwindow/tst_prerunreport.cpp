@@ -263,9 +263,10 @@ void tst_PreRunReport::linesErrorsCrystalsAndUnreachableBlocks()
     // A limit that falls inside line 3 leaves out line 3 and every line after it.
     const QDateTime deadline = now.addSecs(qint64(report.at(0).seconds + 1));
     const QString limited = PreRunReport::render(report, now, deadline);
-    QVERIFY2(limited.contains(u"Finish by 2024-05-01 %1: 2 lines would not be started (3, 4)."_s.arg(
-                 deadline.toString(u"hh:mm:ss"_s))),
-             qPrintable(limited));
+    QVERIFY2(
+        limited.contains(u"Finish by 2024-05-01 %1: 2 lines would not be started (3, 4)."_s.arg(
+            deadline.toString(u"hh:mm:ss"_s))),
+        qPrintable(limited));
     QVERIFY(limited.contains(u"  not started: it would end after the finish-by time"_s));
     QVERIFY(PreRunReport::render(report, now, now.addSecs(qint64(total) + 60))
                 .contains(u"every line would start"_s));
