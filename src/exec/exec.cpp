@@ -1,5 +1,6 @@
 #include "exec/exec.h"
 
+#include "core/nodeblocks.h"
 #include "relay/orvel.h"
 #include "schedule/scheduleline.h"
 
@@ -11,7 +12,6 @@ Q_LOGGING_CATEGORY(lcExec, "tolvane.exec")
 namespace {
 
 constexpr int tickMs = 10;
-constexpr int notInExecStage = 10;
 // Commands of one name sent and not answered that are remembered (a line sends at most 11).
 constexpr int maxUnanswered = 64;
 
@@ -57,9 +57,9 @@ Exec::~Exec()
     delete m_ctrl.data();
 }
 
-QString Exec::stageName(int stage) const
+QString Exec::stageName(Stage stage) const
 {
-    return m_stageNames.value(stage, m_stageNames.value(notInExecStage));
+    return m_stageNames.value(stage, m_stageNames.value(Stage::NotInExec));
 }
 
 void Exec::setup(Orvel *s, const QString &targetCh)
@@ -69,23 +69,23 @@ void Exec::setup(Orvel *s, const QString &targetCh)
     m_relay = s;
     m_targetCh = targetCh;
     m_stageNames = {
-        {0, tr("Initialize")},
-        {1, tr("Selecting Edge")},
-        {2, tr("Move Mono. and S. Holder")},
-        {3, tr("Selecting Quick/Step Mode")},
-        {4, tr("Setting File-Name / Comments")},
-        {5, tr("Setting Block Params")},
-        {6, tr("Setting Meas. Time")},
-        {7, tr("Measuring Dark")},
-        {8, tr("In Meas.")},
-        {9, tr("One Meas. End")},
-        {notInExecStage, tr("Not In Exec")},
+        {Stage::Initialize, tr("Initialize")},
+        {Stage::SelectEdge, tr("Selecting Edge")},
+        {Stage::Move, tr("Move Mono. and S. Holder")},
+        {Stage::ScanMode, tr("Selecting Quick/Step Mode")},
+        {Stage::FileName, tr("Setting File-Name / Comments")},
+        {Stage::Blocks, tr("Setting Block Params")},
+        {Stage::MeasTimes, tr("Setting Meas. Time")},
+        {Stage::Dark, tr("Measuring Dark")},
+        {Stage::Measuring, tr("In Meas.")},
+        {Stage::LineEnd, tr("One Meas. End")},
+        {Stage::NotInExec, tr("Not In Exec")},
     };
     if (m_relay)
         connect(this, &Exec::sendCmd, m_relay.data(), &Orvel::sendCmd);
     m_running = false;
     m_lineIndex = 0;
-    m_stage = 0;
+    m_stage = Stage::Initialize;
     m_ctrl->setFlag(ExecCtrl::TargetReady, false);
     m_ctrl->setFlag(ExecCtrl::SHolderMoving, false);
     m_ctrl->setFlag(ExecCtrl::MainThMoving, false);
@@ -115,14 +115,14 @@ void Exec::start(Exec::ResumeMode mode, QList<ScheduleLine *> ss)
     }
     switch (mode) {
     case FromHere:
-        m_stage = 0;
+        m_stage = Stage::Initialize;
         break;
     case FromInit:
-        m_stage = 0;
+        m_stage = Stage::Initialize;
         m_lineIndex = 0;
         break;
     case FromNext:
-        m_stage = 0;
+        m_stage = Stage::Initialize;
         m_lineIndex += 1;
         break;
     }
@@ -152,7 +152,7 @@ void Exec::stop(bool ok)
     send(QStringLiteral("SetTolvane 0"));
     // A request for the run that has just ended is not one for the next run.
     setStopAfterLine(false);
-    emit currentStage(stageName(notInExecStage));
+    emit currentStage(stageName(Stage::NotInExec));
     emit finished(ok);
 }
 
@@ -161,7 +161,7 @@ bool Exec::setResumeLine(int idx)
     if (m_running || idx < 0)
         return false;
     m_lineIndex = idx;
-    m_stage = 0;
+    m_stage = Stage::Initialize;
     return true;
 }
 
@@ -198,7 +198,7 @@ void Exec::failLine(const QString &reason)
     m_ctrl->setFlag(ExecCtrl::SHolderMoving, false);
     // Past its moves the beamline stands as the failed line set it up; before them nothing is
     // known, and the next line raises every prompt and makes both moves.
-    m_last = m_stage >= 3 ? m_current : SetupState();
+    m_last = m_stage >= Stage::ScanMode ? m_current : SetupState();
     // Answers still to come belong to the line given up: a refusal among them is no fault of
     // the next line.
     for (auto it = m_unanswered.cbegin(); it != m_unanswered.cend(); ++it)
@@ -248,7 +248,7 @@ void Exec::startOneSchedule()
     m_ctrl->setFlag(ExecCtrl::ErrStartingXafsMeas, false);
     m_ctrl->setErrMsg(QString());
     m_ctrl->setFlag(ExecCtrl::ErrSHolderMove, false);
-    m_stage = 0;
+    m_stage = Stage::Initialize;
     m_timer->start();
 }
 
@@ -275,43 +275,43 @@ void Exec::ticExec()
     emit currentStage(stageName(m_stage));
 
     switch (m_stage) {
-    case 0:
+    case Stage::Initialize:
         stageInitialize(line);
-        m_stage = 1;
+        m_stage = Stage::SelectEdge;
         Q_FALLTHROUGH();
-    case 1:
+    case Stage::SelectEdge:
         stageSelectEdge(line);
-        m_stage = 2;
+        m_stage = Stage::Move;
         break;
-    case 2:
+    case Stage::Move:
         stageMove(line);
-        m_stage = 3;
+        m_stage = Stage::ScanMode;
         break;
-    case 3:
+    case Stage::ScanMode:
         stageScanMode(line);
-        m_stage = 4;
+        m_stage = Stage::FileName;
         Q_FALLTHROUGH();
-    case 4:
+    case Stage::FileName:
         stageFileName(line);
-        m_stage = 5;
+        m_stage = Stage::Blocks;
         Q_FALLTHROUGH();
-    case 5:
+    case Stage::Blocks:
         stageBlocks(line);
         break;
-    case 6:
+    case Stage::MeasTimes:
         stageMeasTimes(line);
-        m_stage = 7;
+        m_stage = Stage::Dark;
         break;
-    case 7:
+    case Stage::Dark:
         stageDark(line);
-        m_stage = 8;
+        m_stage = Stage::Measuring;
         break;
-    case 8:
+    case Stage::Measuring:
         send(QStringLiteral("Start"));
         m_ctrl->setFlag(ExecCtrl::InXAFSMeas, true);
-        m_stage = 9;
+        m_stage = Stage::LineEnd;
         break;
-    case 9:
+    case Stage::LineEnd:
         m_last = m_current;
         m_lineIndex += 1;
         if (m_stopAfterLine) {
@@ -391,27 +391,18 @@ void Exec::stageFileName(ScheduleLine *line)
     send(QStringLiteral("SetXafsMeasComment %1").arg(line->comment()));
 }
 
-// Sets the next stage itself: 6 after asking for the block number, 7 after user blocks,
+// Sets the next stage itself: MeasTimes after asking for the block number, Dark after user
+// blocks,
 // unchanged for an unknown block set type.
 bool Exec::stageBlocks(ScheduleLine *line)
 {
     switch (line->blockDefType()) {
     case 0: {
-        int measType = 0;
-        switch (line->stdBlockType()) {
-        case 1:
-            measType = 3;
-            break;
-        case 2:
-            measType = 2;
-            break;
-        default:
-            break;
-        }
-        send(QStringLiteral("SelectXafsMeasType %1").arg(measType));
+        send(QStringLiteral("SelectXafsMeasType %1")
+                 .arg(wireValue(nodeBlockTypeOfLayout(line->stdBlockType()))));
         m_ctrl->setFlag(ExecCtrl::BusyAskingBlockNum, true);
         send(QStringLiteral("GetBlockNum"));
-        m_stage = 6;
+        m_stage = Stage::MeasTimes;
         return true;
     }
     case 1:
@@ -448,7 +439,7 @@ bool Exec::stageBlocks(ScheduleLine *line)
                           real(line->measTime(i)), real(blocks.points(i))));
         }
         send(QStringLiteral("SetXafsFileName %1").arg(line->dataFile()));
-        m_stage = 7;
+        m_stage = Stage::Dark;
         return true;
     }
     default:

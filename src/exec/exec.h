@@ -35,6 +35,22 @@ public:
     enum ResumeMode { FromHere = 0, FromInit = 1, FromNext = 2 };
     Q_ENUM(ResumeMode)
 
+    // The stages of one line, in the order they are walked; a resumed line goes on from the
+    // stage it stood at.
+    enum class Stage {
+        Initialize,
+        SelectEdge,
+        Move,
+        ScanMode,
+        FileName,
+        Blocks,
+        MeasTimes,
+        Dark,
+        Measuring,
+        LineEnd,
+        NotInExec,
+    };
+
     // Size of a line's block sets: the most blocks a node may report for a standard set.
     static constexpr int maxBlockNum = 10;
 
@@ -58,10 +74,10 @@ public:
     // The status panel; created without a parent, the main window places it in its layout.
     ExecCtrl *ctrl() const { return m_ctrl; }
     int lineIndex() const { return m_lineIndex; }
-    int stage() const { return m_stage; }
+    Stage stage() const { return m_stage; }
     int blockNum() const { return m_blockNum; }
     int prompterCount() const { return m_prompterCount; }
-    QString stageName(int stage) const;
+    QString stageName(Stage stage) const;
 
     void setLineFailurePolicy(LineFailurePolicy p) { m_failurePolicy = p; }
     LineFailurePolicy lineFailurePolicy() const { return m_failurePolicy; }
@@ -151,12 +167,12 @@ private:
 
     QPointer<Orvel> m_relay;
     QString m_targetCh;
-    QMap<int, QString> m_stageNames;
+    QMap<Stage, QString> m_stageNames;
     bool m_running = false;
     int m_lineIndex = 0;
     QList<QPointer<ScheduleLine>> m_lineList;
     QTimer *m_timer = nullptr;
-    int m_stage = 0;
+    Stage m_stage = Stage::Initialize;
     int m_blockNum = 1;
     int m_prompterCount = 0;
     QPointer<ExecCtrl> m_ctrl;

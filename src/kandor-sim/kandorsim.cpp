@@ -1,5 +1,6 @@
 #include "kandor-sim/kandorsim.h"
 
+#include "core/nodeblocks.h"
 #include "core/units.h"
 #include "elements/xraydatabase.h"
 #include "relay/amsg.h"
@@ -307,7 +308,7 @@ QString KandorSim::execute(const QString &cmd, const QStringList &p, const QStri
     } else if (cmd == QLatin1String("SetXafsMeasComment")) {
         m_comment = text;
     } else if (cmd == QLatin1String("SelectXafsMeasType")) {
-        if (!toInt(first, i) || standardBlockCount(i, false) == 0)
+        if (!toInt(first, i) || !nodeBlockTypeFromWire(i))
             return bad(tr("a standard type 0, 2 or 3"));
         m_measType = i;
         m_useStdSet = true;
@@ -377,15 +378,16 @@ int KandorSim::standardBlockCount(int measType, bool quick)
 QList<SimBlock> KandorSim::standardBlocks(int measType, bool quick)
 {
     // Settled points of the standard layouts, relative to the edge.
-    if (measType != 0 && measType != 2 && measType != 3)
+    const std::optional<NodeBlockType> type = nodeBlockTypeFromWire(measType);
+    if (!type)
         return {};
     if (quick)
-        return measType == 3 ? QList<SimBlock>{{-300, 500, 2666, 1}}
-                             : QList<SimBlock>{{-300, 1100, 4665, 1}};
-    if (measType == 3)
+        return *type == NodeBlockType::Xanes ? QList<SimBlock>{{-300, 500, 2666, 1}}
+                                             : QList<SimBlock>{{-300, 1100, 4665, 1}};
+    if (*type == NodeBlockType::Xanes)
         return {{-300, -40, 40, 1}, {-40, 50, 300, 1}, {50, 500, 45, 1}};
     return {{-300, -40, 40, 1},
-            {-40, 50, measType == 0 ? 300 : 90, 1},
+            {-40, 50, *type == NodeBlockType::Xafs ? 300 : 90, 1},
             {50, 500, 180, 1},
             {500, 1100, 100, 1}};
 }

@@ -26,6 +26,11 @@ LogArea::~LogArea()
     delete ui;
 }
 
+QString LogArea::fileName() const
+{
+    return ui->LogFileName->text();
+}
+
 bool LogArea::startFileIn(const QString &dir)
 {
     const QString name = QFileInfo(ui->LogFileName->text()).fileName();

@@ -21,6 +21,8 @@ public:
     // missing), as if the operator had ticked "Write To". False, with the reason as a red line,
     // when the file can't be written there; "Write To" then stays off.
     bool startFileIn(const QString &dir);
+    // The log file as the operator has named it (written to only while "Write To" is on).
+    QString fileName() const;
 
     // Longer lines are shown and written cut, with the number of characters left out.
     static constexpr int MaxLineChars = 4096;

@@ -498,6 +498,16 @@ void Body::cut()
     showSs();
 }
 
+QGridLayout *Body::runBar() const
+{
+    return ui->gridLayout_2;
+}
+
+QPushButton *Body::checkButton() const
+{
+    return ui->Check;
+}
+
 QFileDialog *Body::scheduleFileDialog()
 {
     // Without a native dialog Qt builds all of its widgets and a file-system model at once:

@@ -24,6 +24,7 @@ class LogArea;
 class Notifier;
 class Orvel;
 class QGridLayout;
+class QPushButton;
 class LineList;
 class RunAssistant;
 class ScheduleEdit;
@@ -52,6 +53,10 @@ public:
     ScheduleEdit *existingEditorOf(const ScheduleLine *line) const;
     Orvel *relay() const { return relayClient; }
     LogArea *logWindow() const { return logArea; }
+    // The row of run buttons under the schedule, where the run's helpers add their widgets.
+    QGridLayout *runBar() const;
+    // The button that shows the pre-run report.
+    QPushButton *checkButton() const;
     LayoutFrame *cutBufferWindow() { return &cutWindow; }
     // Made on first use; its directory is scheduleDirectory().
     QFileDialog *scheduleFileDialog();

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextStream>
@@ -47,7 +46,7 @@ RunAssistant::RunAssistant(Body *body)
     // The text of a run in progress is long: it wraps rather than widen the window past a
     // small screen.
     m_label->setWordWrap(true);
-    if (auto *bar = body->findChild<QGridLayout *>(QStringLiteral("gridLayout_2"))) {
+    if (QGridLayout *bar = body->runBar()) {
         bar->addWidget(m_bar, 0, 7);
         bar->addWidget(m_label, 0, 8);
     } else {
@@ -62,7 +61,7 @@ RunAssistant::RunAssistant(Body *body)
     connect(exec, &Exec::lineNotStarted, this, &RunAssistant::noticedLineNotStarted);
     m_journal.setAutosavePath(m_autosave.filePath());
     // After the window's own summary in the log.
-    if (auto *check = body->findChild<QPushButton *>(QStringLiteral("Check")))
+    if (QPushButton *check = body->checkButton())
         connect(check, &QPushButton::clicked, this, &RunAssistant::showReport);
     connect(body, &Body::closed, this, &RunAssistant::settle);
 
@@ -170,10 +169,10 @@ QString RunAssistant::journalDirectory() const
         return configured;
     // Beside the log file, wherever the operator has pointed it.
     const LogArea *log = m_body->logWindow();
-    const auto *name = log ? log->findChild<QLineEdit *>(QStringLiteral("LogFileName")) : nullptr;
-    if (!name || name->text().trimmed().isEmpty())
+    const QString name = log ? log->fileName() : QString();
+    if (name.trimmed().isEmpty())
         return QDir::currentPath();
-    return QFileInfo(name->text()).absolutePath();
+    return QFileInfo(name).absolutePath();
 }
 
 void RunAssistant::closeFinishedLine(const QDateTime &now)

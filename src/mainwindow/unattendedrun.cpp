@@ -86,7 +86,7 @@ void UnattendedRun::buildWidgets()
     m_finishBy->setToolTip(tr("Lines that would end after this clock time are not started."));
     finishByLabel->setBuddy(m_finishBy);
 
-    if (auto *bar = m_body->findChild<QGridLayout *>(QStringLiteral("gridLayout_2"))) {
+    if (QGridLayout *bar = m_body->runBar()) {
         // Column 2, between Stop and Resume, has been free; the others follow the estimate.
         bar->addWidget(m_stopAfter, 0, 2);
         bar->addWidget(m_skip, 0, 9);

@@ -96,7 +96,7 @@ void TestAutoResume::relayBackAfterFiveSeconds()
         QVERIFY2(exec.running(), qPrintable(line.diagnostics()));
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         return exec.lineIndex() == 1 && exec.stage() == 9 &&
+                         return exec.lineIndex() == 1 && exec.stage() == Exec::Stage::LineEnd &&
                                 exec.flag(ExecCtrl::InXAFSMeas);
                      },
                      60000),
@@ -168,7 +168,7 @@ void TestAutoResume::nodeRestarted()
         line.press("Go");
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         return exec.lineIndex() == 1 && exec.stage() == 9 &&
+                         return exec.lineIndex() == 1 && exec.stage() == Exec::Stage::LineEnd &&
                                 exec.flag(ExecCtrl::InXAFSMeas);
                      },
                      60000),

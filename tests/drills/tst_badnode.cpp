@@ -46,7 +46,7 @@ QString runState(const Exec &exec)
     return QStringLiteral("running %1, line %2, stage %3, flags [%4], error [%5]")
         .arg(exec.running())
         .arg(exec.lineIndex())
-        .arg(exec.stage())
+        .arg(int(exec.stage()))
         .arg(on.join(u' '), exec.ctrl()->errMsg());
 }
 
@@ -144,7 +144,8 @@ void TestBadNode::misbehavingNodesDuringMeasurement()
     QTRY_VERIFY_WITH_TIMEOUT(exec.isTargetReady(), 20000);
 
     body.findChild<QPushButton *>(QStringLiteral("Go"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(exec.stage() == 9 && exec.flag(ExecCtrl::InXAFSMeas), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        exec.stage() == Exec::Stage::LineEnd && exec.flag(ExecCtrl::InXAFSMeas), 30000);
     const QString measuring = runState(exec);
 
     // Another node sends the target's events and answers under its own name, and tries the

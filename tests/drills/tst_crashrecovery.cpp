@@ -89,7 +89,7 @@ int runChild(int argc, char **argv, const QString &work, quint16 port)
     Exec &exec = *body.executor();
     if (!QTest::qWaitFor(
             [&] {
-                return exec.lineIndex() == 1 && exec.stage() == 9 &&
+                return exec.lineIndex() == 1 && exec.stage() == Exec::Stage::LineEnd &&
                        exec.flag(ExecCtrl::InXAFSMeas);
             },
             60000))

@@ -81,7 +81,7 @@ void TestRelayOutage::relayKilledMidMoveAndMidMeasurement()
         // 2. In the middle of the second line's measurement.
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         return exec.lineIndex() == 1 && exec.stage() == 9 &&
+                         return exec.lineIndex() == 1 && exec.stage() == Exec::Stage::LineEnd &&
                                 exec.flag(ExecCtrl::InXAFSMeas);
                      },
                      60000),

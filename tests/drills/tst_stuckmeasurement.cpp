@@ -67,7 +67,11 @@ void TestStuckMeasurement::stopEndsRunAndResumeFinishes()
         QVERIFY2(line.sim().waitForOutput(QStringLiteral("will never end")),
                  qPrintable(line.diagnostics()));
         QVERIFY2(QTest::qWaitFor(
-                     [&] { return exec.stage() == 9 && exec.flag(ExecCtrl::InXAFSMeas); }, 20000),
+                     [&] {
+                         return exec.stage() == Exec::Stage::LineEnd &&
+                                exec.flag(ExecCtrl::InXAFSMeas);
+                     },
+                     20000),
                  qPrintable(line.diagnostics()));
         QVERIFY(exec.running());
 

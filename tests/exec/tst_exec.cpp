@@ -197,7 +197,7 @@ QStringList tst_Exec::takeSent()
 void tst_Exec::runUntilMeasuring(int blockNum)
 {
     for (int i = 0; i < 50; ++i) {
-        if (m_exec->stage() == 9 && m_exec->flag(ExecCtrl::InXAFSMeas))
+        if (m_exec->stage() == Exec::Stage::LineEnd && m_exec->flag(ExecCtrl::InXAFSMeas))
             break;
         tick();
         m_exec->noticedPromptOk(ICGases);
@@ -209,7 +209,7 @@ void tst_Exec::runUntilMeasuring(int blockNum)
             m_exec->setReceivedBlockNum(blockNum);
         m_exec->setInDarkMeas(false);
     }
-    QCOMPARE(m_exec->stage(), 9);
+    QCOMPARE(m_exec->stage(), Exec::Stage::LineEnd);
     QVERIFY(m_exec->flag(ExecCtrl::InXAFSMeas));
     m_sent->clear();
     m_prompts->clear();
@@ -400,7 +400,7 @@ void tst_Exec::definitionFileIsReloaded()
     line->setBlocks(2);
     setText(line, "BlockDefFile", path);
     startRun();
-    for (int i = 0; i < 6 && m_exec->stage() < 7; ++i) {
+    for (int i = 0; i < 6 && m_exec->stage() < Exec::Stage::Dark; ++i) {
         tick();
         m_exec->noticedPromptOk(ICGases);
         m_exec->noticedPromptOk(HOCMMode);
@@ -410,7 +410,7 @@ void tst_Exec::definitionFileIsReloaded()
     }
     const QStringList sent = takeSent();
     QVERIFY2(m_finished->isEmpty(), qPrintable(m_exec->ctrl()->errMsg()));
-    QCOMPARE(m_exec->stage(), 7);
+    QCOMPARE(m_exec->stage(), Exec::Stage::Dark);
     QVERIFY(sent.contains(u"SetBlockNum 2"_s));
     const QStringList setBlocks = sent.filter(QRegularExpression(u"^SetBlock "_s));
     QCOMPARE(setBlocks.size(), 2);
@@ -499,7 +499,7 @@ void tst_Exec::refusedSetupEndsRun()
     setIndex(line, "ScanType", 1);
     setIndex(line, "BlockDefType", 2);
     startRun();
-    for (int i = 0; i < 6 && m_exec->stage() < 7; ++i) {
+    for (int i = 0; i < 6 && m_exec->stage() < Exec::Stage::Dark; ++i) {
         tick();
         m_exec->noticedPromptOk(ICGases);
         m_exec->noticedPromptOk(HOCMMode);
@@ -507,7 +507,7 @@ void tst_Exec::refusedSetupEndsRun()
         m_exec->setMainThIsMoving(false);
         m_exec->setSHolderIsMoving(false);
     }
-    QCOMPARE(m_exec->stage(), 7);
+    QCOMPARE(m_exec->stage(), Exec::Stage::Dark);
     const QStringList sent = takeSent();
     const QString first = sent.filter(QRegularExpression(u"^"_s + command + u"\\b"_s)).value(0);
     QVERIFY(!first.isEmpty());
@@ -569,7 +569,7 @@ void tst_Exec::standardSetTimesPerReportedBlock()
         m_exec->setSHolderIsMoving(false);
     }
     QCOMPARE(takeSent().last(), u"GetBlockNum"_s);
-    QCOMPARE(m_exec->stage(), 6);
+    QCOMPARE(m_exec->stage(), Exec::Stage::MeasTimes);
     m_log->clear();
 
     m_exec->setReceivedBlockNum(reported);
@@ -1165,7 +1165,7 @@ void tst_Exec::offersStateToMainWindow()
 
     m_exec->noticedPrompterStat(2);
     QCOMPARE(m_exec->prompterCount(), 2);
-    QCOMPARE(m_exec->stageName(42), u"Not In Exec"_s);
+    QCOMPARE(m_exec->stageName(static_cast<Exec::Stage>(42)), u"Not In Exec"_s);
 }
 
 // The same run on the real 10 ms timer, with a stand-in node answering every command.

@@ -83,7 +83,7 @@ QString TestTranslation::shownText(Body *body, const QString &where, const QStri
     } else if (where == u"prompt window") {
         return body->prompts()->windowTitle();
     } else if (where == u"stage name") {
-        return body->executor()->stageName(10);
+        return body->executor()->stageName(Exec::Stage::NotInExec);
     }
     if (scope->objectName() == objectName) {
         if (auto *w = qobject_cast<QWidget *>(scope))

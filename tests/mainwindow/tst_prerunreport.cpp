@@ -132,7 +132,7 @@ QStringList tst_PreRunReport::runByHand(const QList<ScheduleLine *> &lines)
             if (exec.flag(ExecCtrl::BusyAskingBlockNum))
                 exec.setReceivedBlockNum(1);
             exec.setInDarkMeas(false);
-            if (exec.stage() == 9)
+            if (exec.stage() == Exec::Stage::LineEnd)
                 exec.setInXafsMeas(false);
             return !finished.isEmpty();
         },

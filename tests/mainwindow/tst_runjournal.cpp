@@ -110,7 +110,7 @@ bool tst_RunJournal::drive(const std::function<bool()> &until, bool endMeasureme
             if (exec->flag(ExecCtrl::BusyAskingBlockNum))
                 exec->setReceivedBlockNum(1);
             exec->setInDarkMeas(false);
-            if (endMeasurements && exec->stage() == 9)
+            if (endMeasurements && exec->stage() == Exec::Stage::LineEnd)
                 exec->setInXafsMeas(false);
             return until();
         },
@@ -173,13 +173,14 @@ void tst_RunJournal::recordsHowEachLineEnded()
     if (ending == u"finish") {
         QVERIFY(drive([&] { return !finished.isEmpty(); }, true));
     } else if (ending == u"fail") {
-        QVERIFY(drive([&] { return exec->lineIndex() == 1 && exec->stage() == 9; }, true));
+        QVERIFY(drive(
+            [&] { return exec->lineIndex() == 1 && exec->stage() == Exec::Stage::LineEnd; }, true));
         exec->setErrStartingXAFSMeas(true, u"Simulated failure to start measurement 2"_s);
     } else if (ending == u"holder") {
         QVERIFY(drive([&] { return exec->flag(ExecCtrl::SHolderMoving); }, false, false));
         exec->setErrSHolderMove(true, u"jammed"_s);
     } else {
-        QVERIFY(drive([&] { return exec->stage() == 9; }, false));
+        QVERIFY(drive([&] { return exec->stage() == Exec::Stage::LineEnd; }, false));
         m_body->stopMeas();
     }
     QCOMPARE(finished.size(), 1);

@@ -146,7 +146,7 @@ int main(int argc, char **argv)
 
     // The colours the run gives a line.
     body->noticedExecuting(0);
-    body->noticedCurrentExecStage(exec->stageName(9));
+    body->noticedCurrentExecStage(exec->stageName(Exec::Stage::LineEnd));
     exec->setInXafsMeas(true);
     save(body->editorOf(lines.at(0)), QStringLiteral("line-running"));
     save(exec->ctrl(), QStringLiteral("status-panel"));
