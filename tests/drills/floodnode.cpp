@@ -59,7 +59,8 @@ int main(int argc, char **argv)
         const qint64 now = clock.elapsed();
         if (now >= ms) {
             tick.stop();
-            // The answers still on their way arrive; once none came for 2 s, that is all.
+            // The answers still on their way arrive; once none came for 10 s, that is all (a
+            // loaded machine may take seconds over one backlog before it answers again).
             auto *settle = new QTimer(&app);
             auto last = std::make_shared<qint64>(-1);
             QObject::connect(settle, &QTimer::timeout, [&, settle, last] {
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
                             (lastAnswerMs - ms) / 1000.0);
                 app.exit(0);
             });
-            settle->start(2000);
+            settle->start(10000);
             return;
         }
         const qint64 due = perSecond * now / 1000;

@@ -38,12 +38,14 @@ private slots:
     void markupFromTheNode();
 };
 
-// 100 000 events and 100 000 unknown commands a second from a node with a key, during a run of
-// three lines. Before, the program fell behind at about 500 commands a second (each answered
-// and logged twice), until the relay closed it for not reading and the run stopped.
+// Up to 100 000 events and 100 000 unknown commands a second from a node with a key, during a run
+// of three lines. Before, the program fell behind at about 500 commands a second (each answered and
+// logged twice), until the relay closed it for not reading and the run stopped.
 void TestHostileInput::floodFromAnotherNode()
 {
-    const int perSecond = 100000;
+    // The suite's reduced drill floods at a quarter of the rate, so that a two-core machine
+    // building with sanitizers still keeps up; scripts/soak runs the full rate.
+    const int perSecond = Drill::fullSize() ? 100000 : 25000;
     const double seconds = Drill::fullSize() ? 30 : 4;
     Beamline line;
     QVERIFY2(line.setUp(quickLine(1, "flood-1.dat") + quickLine(2, "flood-2.dat") +
