@@ -1,25 +1,53 @@
 # Shared build settings and helpers for every target of the tree.
 
-add_compile_options(-Wall -Wextra)
-include_directories(${PROJECT_SOURCE_DIR}/src)
-add_compile_definitions(QT_USE_QSTRINGBUILDER)
+# The warnings and Qt switches every target of ours compiles with, linked PRIVATE by each
+# target so that nothing reaches a consumer through a library's interface.
+add_library(tolvane_build_flags INTERFACE)
+target_compile_options(tolvane_build_flags INTERFACE
+    -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+target_compile_definitions(tolvane_build_flags INTERFACE QT_USE_QSTRINGBUILDER)
+# The program's own code also says how every char string becomes text (Latin-1, UTF-8 or a
+# literal). The tests, the test helpers and the benchmarks still build QStrings from plain
+# char literals in many places, so they link tolvane_build_flags alone.
+add_library(tolvane_product_flags INTERFACE)
+target_link_libraries(tolvane_product_flags INTERFACE tolvane_build_flags)
+target_compile_definitions(tolvane_product_flags INTERFACE QT_NO_CAST_FROM_ASCII)
 
+# The sanitizers are a mode of the whole build, like the build type: every object, ours and
+# the test programs', must be instrumented alike or the checks miss what crosses between them.
 if(TOLVANE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# tolvane_add_test(tst_name SOURCES a.cpp ... LIBS lib ...)
-# One small QtTest executable per class, registered with CTest; widget tests need no display.
+# tolvane_library(name sources...): one static library of src/, whose headers are included
+# from the src/ root ("core/units.h").
+function(tolvane_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PRIVATE tolvane_product_flags)
+endfunction()
+
+# tolvane_executable(name sources...): a program of the tree (the programs, tools, fuzz targets).
+function(tolvane_executable name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE tolvane_product_flags)
+endfunction()
+
+# tolvane_add_test(tst_name [SOURCES extra.cpp extra.h ...] LIBS lib ...)
+# Every test is listed this way, one call per test: tst_name.cpp is its main source, SOURCES
+# names only the files it needs beside it. One small QtTest executable per class, registered
+# with CTest; widget tests need no display. A missing source is a configure error.
 function(tolvane_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-    if(NOT T_SOURCES)
-        set(T_SOURCES ${name}.cpp)
+    if(T_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "tolvane_add_test(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
     endif()
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+    add_executable(${name} ${name}.cpp ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE tolvane_build_flags Qt6::Test ${T_LIBS})
     # Tests read committed data (the element table, the example configuration) from the tree.
     target_compile_definitions(${name} PRIVATE TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
     add_test(NAME ${name} COMMAND ${name})
     # A home of its own: the program's defaults (schedule folder, autosave) live under $HOME,
     # and a test must never write into the real one.
@@ -29,12 +57,3 @@ function(tolvane_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;HOME=${home}"
         TIMEOUT 120)
 endfunction()
-
-# Adds a source folder only once it has its CMakeLists, so the tree configures while it grows.
-macro(tolvane_add_subdirs)
-    foreach(dir ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${dir})
-        endif()
-    endforeach()
-endmacro()

@@ -5,8 +5,6 @@
 # unfinished and texts gone from the code are dropped; tests/i18n fails until every entry is
 # translated.
 
-find_package(Qt6 QUIET COMPONENTS LinguistTools)
-
 set(TOLVANE_TS_FILE ${PROJECT_SOURCE_DIR}/src/app/tolvane_ja_JP.ts)
 # The program's own folders. The console stand-ins (orvel-relay, kandor-sim) load no catalogue,
 # and most of their texts are what they say on the wire.
@@ -27,15 +25,11 @@ set(TOLVANE_LUPDATE_PLURALS_ARGS
     -source-language en -target-language en
     -extensions cpp,h,ui)
 
-if(TARGET Qt6::lupdate)
-    add_custom_target(lupdate
-        COMMAND Qt6::lupdate ${TOLVANE_LUPDATE_ARGS}
-                ${TOLVANE_TS_SOURCES} -ts ${TOLVANE_TS_FILE}
-        COMMAND Qt6::lupdate ${TOLVANE_LUPDATE_PLURALS_ARGS}
-                ${TOLVANE_TS_SOURCES} -ts ${TOLVANE_TS_PLURALS_FILE}
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        COMMENT "Updating src/app/tolvane_ja_JP.ts and tolvane_en.ts from the sources"
-        VERBATIM)
-else()
-    message(STATUS "Qt Linguist tools not found: no lupdate target, no Japanese catalogue")
-endif()
+add_custom_target(lupdate
+    COMMAND Qt6::lupdate ${TOLVANE_LUPDATE_ARGS}
+            ${TOLVANE_TS_SOURCES} -ts ${TOLVANE_TS_FILE}
+    COMMAND Qt6::lupdate ${TOLVANE_LUPDATE_PLURALS_ARGS}
+            ${TOLVANE_TS_SOURCES} -ts ${TOLVANE_TS_PLURALS_FILE}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "Updating src/app/tolvane_ja_JP.ts and tolvane_en.ts from the sources"
+    VERBATIM)

@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static QCoreApplication *app = [] {
         FuzzSupport::quietQt();
         auto *a = new QCoreApplication(FuzzSupport::argc(), FuzzSupport::argv());
-        if (!xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt") ||
-            !config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"))
+        if (!xrayDataBase.readDataFile(
+                QString::fromUtf8(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt")) ||
+            !config.readFile(QString::fromUtf8(TOLVANE_SOURCE_DIR "/config.cfg")))
             FuzzSupport::fail(__FILE__, __LINE__, "no element table or configuration");
         buildOptionTables(config);
         return a;

@@ -160,9 +160,6 @@ void TestStartup::translation_data()
 
 void TestStartup::translation()
 {
-#ifndef TST_CATALOGUE
-    QSKIP("Qt's linguist tools are not installed; no test catalogue was built");
-#else
     QFETCH(QStringList, options);
     QFETCH(QByteArray, configFile);
     QFETCH(bool, translated);
@@ -184,7 +181,6 @@ void TestStartup::translation()
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel"_s);
     // The translator leaves with the start-up that installed it.
     QCOMPARE(QCoreApplication::translate("TestStartup", "English"), u"English"_s);
-#endif
 }
 
 void TestStartup::noConfigShowsWindowAndExitsWhenClosed()

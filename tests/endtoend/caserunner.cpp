@@ -329,8 +329,8 @@ void CaseRunner::printDiagnostics() const
         QString text;
         if (auto *edit = log->findChild<QPlainTextEdit *>())
             text = edit->toPlainText();
-        else if (auto *edit = log->findChild<QTextEdit *>())
-            text = edit->toPlainText();
+        else if (auto *rich = log->findChild<QTextEdit *>())
+            text = rich->toPlainText();
         m_out << "---- Tolvane log (last lines)\n" << lastLines(text, 40) << '\n';
         m_out << "---- status: stage [" << outcome(QStringLiteral("stage")) << "], line ["
               << outcome(QStringLiteral("current-no")) << "], error ["

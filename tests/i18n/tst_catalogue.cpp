@@ -172,9 +172,6 @@ void TestCatalogue::catalogueCurrentWithSources_data()
 // comes back unfinished, a text gone from the code would linger in the committed file.
 void TestCatalogue::catalogueCurrentWithSources()
 {
-#ifndef TOLVANE_LUPDATE
-    QSKIP("Qt Linguist tools not found");
-#else
     QFETCH(QString, file);
     QFETCH(QStringList, extraArgs);
     QTemporaryDir dir;
@@ -200,7 +197,6 @@ void TestCatalogue::catalogueCurrentWithSources()
     const QStringList bad = problems(updated);
     QVERIFY2(bad.isEmpty(),
              qPrintable(u"run the lupdate target and translate:\n"_s + bad.join(u'\n')));
-#endif
 }
 
 void TestCatalogue::placeholdersKept_data()

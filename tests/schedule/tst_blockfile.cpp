@@ -54,13 +54,13 @@ bool samePositions(const QStringList &a, const QStringList &b)
 
 struct Expected
 {
-    Expected(bool hasCount = false, int count = 0, const QStringList &starts = {},
-             const QList<int> &points = {}, const QStringList &times = {})
-        : hasCount(hasCount)
-        , count(count)
-        , starts(starts)
-        , points(points)
-        , times(times)
+    Expected(bool withCount = false, int blockCount = 0, const QStringList &startList = {},
+             const QList<int> &pointList = {}, const QStringList &timeList = {})
+        : hasCount(withCount)
+        , count(blockCount)
+        , starts(startList)
+        , points(pointList)
+        , times(timeList)
     {
     }
     bool hasCount;
