@@ -61,6 +61,8 @@ private slots:
     void unreadableDefinitionFileEndsRun();
     void refusedSetupEndsRun_data();
     void refusedSetupEndsRun();
+    void standardLayoutSelectsNodeSet_data();
+    void standardLayoutSelectsNodeSet();
     void standardSetTimesPerReportedBlock_data();
     void standardSetTimesPerReportedBlock();
     void energyInKeVWhateverTheUnit_data();
@@ -96,7 +98,7 @@ private:
     void tick();
     QStringList takeSent();
     // Clears whatever the line waits for, as node and operator would, until the measurement
-    // runs (stage 9 waiting); the commands sent meanwhile are dropped.
+    // runs (waiting at the line's end); the commands sent meanwhile are dropped.
     void runUntilMeasuring(int blockNum = 1);
     void finishMeasurement();
 
@@ -529,6 +531,38 @@ void tst_Exec::refusedSetupEndsRun()
                        expected, answer.trimmed()));
     QCOMPARE(m_log->last().at(1).value<QColor>(), QColor(Qt::red));
     QCOMPARE(m_exec->ctrl()->errMsg(), said);
+}
+
+void tst_Exec::standardLayoutSelectsNodeSet_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("expected");
+
+    // The node numbers its sets otherwise than the line's choice lists them.
+    QTest::newRow("XAFS") << 0 << u"SelectXafsMeasType 0"_s;
+    QTest::newRow("XANES") << 1 << u"SelectXafsMeasType 3"_s;
+    QTest::newRow("EXAFS") << 2 << u"SelectXafsMeasType 2"_s;
+}
+
+void tst_Exec::standardLayoutSelectsNodeSet()
+{
+    QFETCH(int, layout);
+    QFETCH(QString, expected);
+
+    ScheduleLine *line = newLine(u"1"_s);
+    setIndex(line, "StdBlockType", layout);
+    startRun();
+    for (int i = 0; i < 6 && !m_exec->flag(ExecCtrl::BusyAskingBlockNum); ++i) {
+        tick();
+        m_exec->noticedPromptOk(ICGases);
+        m_exec->noticedPromptOk(HOCMMode);
+        m_exec->noticedPromptOk(MonoMode);
+        m_exec->setMainThIsMoving(false);
+        m_exec->setSHolderIsMoving(false);
+    }
+    const QStringList sent = takeSent();
+    QCOMPARE(sent.size() >= 2 ? sent.at(sent.size() - 2) : QString(), expected);
+    QCOMPARE(sent.last(), u"GetBlockNum"_s);
 }
 
 void tst_Exec::standardSetTimesPerReportedBlock_data()
