@@ -105,19 +105,19 @@ bool ConfigFile::readFileGuarded(const QString &path, const QString &fromFile, i
         return false;
     }
 
-    // A device or pipe (INCLUDE /dev/zero) could be read for ever.
-    if (isSpecialFile(path)) {
-        qCDebug(lcConfig).nospace()
-            << "Can't open config file : " << path << " (not a regular file)";
-        problem(ConfigProblem::IncludeNotPlain, fromFile, fromLine, path);
-        return false;
-    }
-
-    QFile file(path);
-    // An empty name (INCLUDE without a file) is not even tried: QFile would warn about it.
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCDebug(lcConfig).nospace() << "Can't open config file : " << path;
-        problem(ConfigProblem::IncludeUnreadable, fromFile, fromLine, path);
+    // A device or pipe (INCLUDE /dev/zero) could be read for ever; an empty name (INCLUDE
+    // without a file) is refused too.
+    QFile file;
+    QString why;
+    bool notPlain = false;
+    if (!openPlainFile(file, path, QIODevice::ReadOnly | QIODevice::Text, why, &notPlain)) {
+        if (notPlain)
+            qCDebug(lcConfig).nospace()
+                << "Can't open config file : " << path << " (not a regular file)";
+        else
+            qCDebug(lcConfig).nospace() << "Can't open config file : " << path;
+        problem(notPlain ? ConfigProblem::IncludeNotPlain : ConfigProblem::IncludeUnreadable,
+                fromFile, fromLine, path);
         return false;
     }
     ++m_reads;

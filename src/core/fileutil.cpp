@@ -59,23 +59,31 @@ bool openPlainFile(QFile &file, const QString &path, QIODevice::OpenMode mode, Q
     return true;
 }
 
-bool readPlainFile(const QString &path, qint64 maxBytes, QByteArray &content, QString &error)
+bool readPlainFile(const QString &path, qint64 maxBytes, QByteArray &content, QString &error,
+                   PlainFileError *kind)
 {
+    const auto fail = [&](PlainFileError why) {
+        content.clear();
+        if (kind)
+            *kind = why;
+        return false;
+    };
+    if (kind)
+        *kind = PlainFileError::None;
     content.clear();
     QFile file;
-    if (!openPlainFile(file, path, QIODevice::ReadOnly, error))
-        return false;
+    bool notPlain = false;
+    if (!openPlainFile(file, path, QIODevice::ReadOnly, error, &notPlain))
+        return fail(notPlain ? PlainFileError::NotPlain : PlainFileError::CannotOpen);
     // One byte more than allowed tells a file that is too large from one that just fits.
     content = file.read(maxBytes + 1);
     if (content.size() > maxBytes) {
-        content.clear();
         error = QCoreApplication::translate("FileUtil", "larger than %1 bytes").arg(maxBytes);
-        return false;
+        return fail(PlainFileError::TooLarge);
     }
     if (file.error() != QFileDevice::NoError) {
-        content.clear();
         error = file.errorString();
-        return false;
+        return fail(PlainFileError::CannotRead);
     }
     return true;
 }

@@ -17,5 +17,9 @@ bool isSpecialFile(const QString &path);
 bool openPlainFile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString &error,
                    bool *notPlain = nullptr);
 
-// Reads a whole plain file of at most maxBytes bytes. False with the reason in `error`.
-bool readPlainFile(const QString &path, qint64 maxBytes, QByteArray &content, QString &error);
+enum class PlainFileError { None, NotPlain, CannotOpen, TooLarge, CannotRead };
+
+// Reads a whole plain file of at most maxBytes bytes. False with the reason in `error` and,
+// when asked for, its kind in `kind`.
+bool readPlainFile(const QString &path, qint64 maxBytes, QByteArray &content, QString &error,
+                   PlainFileError *kind = nullptr);

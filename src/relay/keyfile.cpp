@@ -3,7 +3,6 @@
 #include "core/fileutil.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 bool KeyFile::read(const QString &path)
 {
@@ -11,23 +10,25 @@ bool KeyFile::read(const QString &path)
     m_error.clear();
     m_errorKind = Error::None;
 
-    QFile file;
+    QByteArray content;
     QString why;
-    bool notPlain = false;
-    if (!openPlainFile(file, path, QIODevice::ReadOnly, why, &notPlain)) {
-        m_errorKind = notPlain ? Error::NotPlainFile : Error::CannotOpen;
-        m_error = tr("Can't open key file [%1]: %2").arg(path, why);
-        return false;
-    }
-    QByteArray content = file.read(MaxBytes + 1);
-    if (content.size() > MaxBytes) {
-        m_errorKind = Error::TooLarge;
-        m_error = tr("Key file [%1] is larger than %2 bytes").arg(path).arg(MaxBytes);
-        return false;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        m_errorKind = Error::CannotOpen;
-        m_error = tr("Can't read key file [%1]: %2").arg(path, file.errorString());
+    PlainFileError kind = PlainFileError::None;
+    if (!readPlainFile(path, MaxBytes, content, why, &kind)) {
+        switch (kind) {
+        case PlainFileError::TooLarge:
+            m_errorKind = Error::TooLarge;
+            m_error = tr("Key file [%1] is larger than %2 bytes").arg(path).arg(MaxBytes);
+            break;
+        case PlainFileError::CannotRead:
+            m_errorKind = Error::CannotOpen;
+            m_error = tr("Can't read key file [%1]: %2").arg(path, why);
+            break;
+        default:
+            m_errorKind =
+                kind == PlainFileError::NotPlain ? Error::NotPlainFile : Error::CannotOpen;
+            m_error = tr("Can't open key file [%1]: %2").arg(path, why);
+            break;
+        }
         return false;
     }
     if (content.startsWith("\xEF\xBB\xBF"))
