@@ -301,12 +301,5 @@ BlockFile::SetRows BlockFile::rowsOf(const BlockSet &set, const QString &timesTe
 
 double BlockFile::timeAt(const QString &timesText, int i)
 {
-    QString text = timesText;
-    text.replace(QLatin1Char(','), QLatin1Char(' '));
-    const QStringList parts = text.simplified().split(QLatin1Char(' '));
-    if (parts.isEmpty())
-        return 1.0;
-    if (i < 0)
-        i = 0;
-    return parts.value(qMin(i, int(parts.size()) - 1)).toDouble();
+    return LineRules::timeAt(timesText, i);
 }

@@ -3,6 +3,7 @@
 #include "core/csvrecords.h"
 #include "core/fileutil.h"
 #include "core/textutil.h"
+#include "schedule/linerules.h"
 #include "schedule/schedule.h"
 #include "schedule/scheduleline.h"
 
@@ -35,7 +36,7 @@ void Csv::writeBody(QTextStream &out, const QList<ScheduleLine *> &ses)
         const QStringList fields = line->toStringList();
         // Readers (spreadsheets, Python's csv) unquote before they look for '#': the line's
         // check already shows this as an error, the log says what the file will do with it.
-        if (!fields.isEmpty() && fields.first().startsWith(QLatin1Char('#')))
+        if (!fields.isEmpty() && LineRules::holderLooksLikeComment(fields.first()))
             fail(tr("Line %1: a holder number beginning with \"#\" is written, but reads back "
                     "as a comment.")
                      .arg(i + 1));

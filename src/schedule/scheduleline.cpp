@@ -375,12 +375,7 @@ double ScheduleLine::edgeEnergyEv() const
 
 double ScheduleLine::measTime(int i) const
 {
-    QString t = measTimes();
-    t.replace(QLatin1Char(','), QLatin1Char(' '));
-    const QStringList parts = t.simplified().split(QLatin1Char(' '));
-    if (parts.isEmpty())
-        return 1.0;
-    return parts.at(qBound(0, i, int(parts.size()) - 1)).toDouble();
+    return LineRules::timeAt(measTimes(), i);
 }
 
 // ---- check
