@@ -203,10 +203,15 @@ void Exec::failLine(const QString &reason)
     // the next line.
     for (auto it = m_unanswered.cbegin(); it != m_unanswered.cend(); ++it)
         m_staleAnswers[it.key()] = int(it.value().size());
+    nextLine();
+}
+
+void Exec::nextLine()
+{
     m_lineIndex += 1;
     if (m_stopAfterLine) {
         m_endReason =
-            tr("The run ended after line %1, as asked (Stop After This Line).").arg(idx + 1);
+            tr("The run ended after line %1, as asked (Stop After This Line).").arg(m_lineIndex);
         stop(true);
         return;
     }
@@ -313,14 +318,7 @@ void Exec::ticExec()
         break;
     case Stage::LineEnd:
         m_last = m_current;
-        m_lineIndex += 1;
-        if (m_stopAfterLine) {
-            m_endReason = tr("The run ended after line %1, as asked (Stop After This Line).")
-                              .arg(m_lineIndex);
-            stop(true);
-            break;
-        }
-        emit execNext();
+        nextLine();
         break;
     default:
         break;

@@ -149,6 +149,8 @@ private slots:
     void MonoModeChanged();
 
 private:
+    // Moves on to the next line, or ends the run when asked to stop after this one.
+    void nextLine();
     // What the last executed line set up, for the comparisons of the next line.
     using SetupState = SetupChange::State;
 
