@@ -151,8 +151,11 @@ bool Startup::prepare(const QStringList &args, const QString &elementTable,
                    << (m_translatorInstalled ? "installed" : "not installed") << "Qt's"
                    << (m_qtTranslatorInstalled ? "installed" : "not installed");
 
-    // The loader itself reports "Cannot open [...]" on the diagnostic channel.
-    if (!xrayDataBase.readDataFile(elementTable)) {
+    // No name: the table built into the program. For a named file the loader itself reports
+    // "Cannot open [...]" on the diagnostic channel.
+    if (elementTable.isEmpty()) {
+        xrayDataBase.loadBuiltIn();
+    } else if (!xrayDataBase.readDataFile(elementTable)) {
         m_error = QStringLiteral("Cannot open [%1]").arg(elementTable);
         return false;
     }

@@ -17,7 +17,8 @@ class Startup
 public:
     static constexpr int ElementTableExitCode = 1;
 
-    static QString defaultElementTable() { return QStringLiteral(":/XrayDataBase2.txt"); }
+    // The element table built into the program; any other name is a file to read.
+    static QString defaultElementTable() { return QString(); }
     static QString defaultCatalogue() { return QStringLiteral(":/tolvane_ja_JP"); }
     static QString qtCatalogue() { return QStringLiteral("qtbase_ja"); }
     // With "-e": the English plural forms of the texts that count ("1 line", "2 lines").

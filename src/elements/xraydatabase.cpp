@@ -225,9 +225,18 @@ bool XrayDataBase::readDataFile(const QString &path)
     return true;
 }
 
-aAtom XrayDataBase::atomByNumber(int number) const
+namespace {
+const aAtom &unknownAtom()
 {
-    return m_byNumber.value(number, aAtom());
+    static const aAtom unknown;
+    return unknown;
+}
+} // namespace
+
+const aAtom &XrayDataBase::atomByNumber(int number) const
+{
+    const auto it = m_byNumber.constFind(number);
+    return it == m_byNumber.cend() ? unknownAtom() : *it;
 }
 
 bool XrayDataBase::hasSymbol(const QString &symbol) const
@@ -235,17 +244,19 @@ bool XrayDataBase::hasSymbol(const QString &symbol) const
     return m_bySymbol.contains(symbol);
 }
 
-aAtom XrayDataBase::atomBySymbol(const QString &symbol) const
+const aAtom &XrayDataBase::atomBySymbol(const QString &symbol) const
 {
-    return m_bySymbol.value(symbol, aAtom());
+    const auto it = m_bySymbol.constFind(symbol);
+    return it == m_bySymbol.cend() ? unknownAtom() : *it;
 }
 
-aAtom XrayDataBase::findAtom(const QString &text) const
+const aAtom &XrayDataBase::findAtom(const QString &text) const
 {
     if (text.isEmpty())
         return atomByNumber(0);
-    if (hasSymbol(text))
-        return atomBySymbol(text);
+    const auto it = m_bySymbol.constFind(text);
+    if (it != m_bySymbol.cend())
+        return *it;
     bool ok = false;
     const int n = text.toInt(&ok, 10);
     return atomByNumber(ok && n > 0 ? n : 0);

@@ -50,18 +50,26 @@ public:
     // it cannot be opened: then "Cannot open [path]" has gone to the warning channel and the
     // loaded content is unchanged. Malformed lines never fail the load.
     bool readDataFile(const QString &path);
+    // The committed element table, parsed when the program was built: the same records as
+    // readDataFile() of that file, without reading or parsing anything.
+    void loadBuiltIn();
     // Back to the state of a fresh object: nothing but the empty record under "" and 0.
     void clear();
 
-    aAtom atomByNumber(int number) const;
+    // The records stay where they are until the next load or clear(); an unknown number or
+    // symbol gives a record of number -1.
+    const aAtom &atomByNumber(int number) const;
     bool hasSymbol(const QString &symbol) const;
-    aAtom atomBySymbol(const QString &symbol) const;
-    aAtom findAtom(const QString &text) const;
+    const aAtom &atomBySymbol(const QString &symbol) const;
+    const aAtom &findAtom(const QString &text) const;
     int edgeIndex(const QString &edgeName) const;
     int defaultEdge(const aAtom &atom, double limitEv) const;
     const QStringList &edgeNames() const { return m_edgeNames; }
     // Element records by atomic number, without the empty record under 0.
     int count() const { return m_byNumber.size() - (m_byNumber.contains(0) ? 1 : 0); }
+    // Every record as loaded, the empty ones under 0 and "" included.
+    const QMap<int, aAtom> &atomsByNumber() const { return m_byNumber; }
+    const QMap<QString, aAtom> &atomsBySymbol() const { return m_bySymbol; }
 
 private:
     QMap<int, aAtom> m_byNumber;

@@ -394,7 +394,7 @@ QList<SimBlock> KandorSim::standardBlocks(int measType, bool quick)
 
 double KandorSim::edgeEnergyEv() const
 {
-    const aAtom atom = xrayDataBase.atomByNumber(m_atom);
+    const aAtom &atom = xrayDataBase.atomByNumber(m_atom);
     if (atom.number == m_atom && m_edge < atom.edges.size() && atom.edges.at(m_edge).energy > 0)
         return atom.edges.at(m_edge).energy * 1000;
     // Without the element table: the standard scans start 300 eV below the edge.
@@ -407,7 +407,7 @@ SimMeasurement KandorSim::currentMeasurement() const
 {
     SimMeasurement m;
     m.atom = m_atom;
-    const aAtom atom = xrayDataBase.atomByNumber(m_atom);
+    const aAtom &atom = xrayDataBase.atomByNumber(m_atom);
     if (atom.number == m_atom)
         m.symbol = atom.symbol;
     m.edge = m_edge;

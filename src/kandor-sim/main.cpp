@@ -72,9 +72,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption dropOpt(QStringLiteral("drop-after"),
                                      tr("Close the relay connection after the Nth command."),
                                      QStringLiteral("N"));
-    const QCommandLineOption elementsOpt(
-        QStringLiteral("elements"), tr("Element table (default: the built-in one)."),
-        QStringLiteral("FILE"), QStringLiteral(":/XrayDataBase2.txt"));
+    const QCommandLineOption elementsOpt(QStringLiteral("elements"),
+                                         tr("Element table (default: the built-in one)."),
+                                         QStringLiteral("FILE"));
     parser.addOptions({hostOpt, portOpt, nameOpt, keyOpt, scaleOpt, dataOpt, journalOpt,
                        failStartOpt, failHolderOpt, remoteErrOpt, neverEndOpt, dropOpt,
                        elementsOpt});
@@ -120,14 +120,13 @@ int main(int argc, char *argv[])
         !counter(parser, dropOpt, opt.dropAfter, error))
         return fail(error);
 
-    // Without the table the simulated edge follows the first energy it is sent to.
     const QString elements = parser.value(elementsOpt);
-    if (!QFile::exists(elements) || !xrayDataBase.readDataFile(elements)) {
-        if (parser.isSet(elementsOpt)) {
-            printErr(QStringLiteral("kandor-sim: ") +
-                     tr("can't read element table [%1]").arg(elements));
-            return 1;
-        }
+    if (!parser.isSet(elementsOpt)) {
+        xrayDataBase.loadBuiltIn();
+    } else if (!QFile::exists(elements) || !xrayDataBase.readDataFile(elements)) {
+        printErr(QStringLiteral("kandor-sim: ") +
+                 tr("can't read element table [%1]").arg(elements));
+        return 1;
     }
 
     SignalQuit signalQuit;

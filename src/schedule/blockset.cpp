@@ -29,7 +29,7 @@ int truncatedPoints(double x)
 
 double copperKEdgeEv()
 {
-    const aAtom cu = xrayDataBase.atomBySymbol(QStringLiteral("Cu"));
+    const aAtom &cu = xrayDataBase.atomBySymbol(QStringLiteral("Cu"));
     const double keV = cu.edges.isEmpty() ? cu.edgeE[0] : cu.edges.first().energy;
     return keV * 1000;
 }

@@ -336,14 +336,14 @@ void ScheduleLine::requestBlocks(int n)
 
 // ---- derived values
 
-aAtom ScheduleLine::targetAtom() const
+const aAtom &ScheduleLine::targetAtom() const
 {
     return xrayDataBase.findAtom(targetElm());
 }
 
 int ScheduleLine::atomNumber() const
 {
-    const aAtom atom = targetAtom();
+    const aAtom &atom = targetAtom();
     if (atom.number > 0)
         return atom.number;
     bool ok = false;
@@ -362,7 +362,7 @@ int ScheduleLine::edgeNo() const
     if (idx < 0)
         return defaultEdgeNo();
     // An edge the element lacks (energy -1) would send a negative energy to the beamline.
-    const aAtom atom = targetAtom();
+    const aAtom &atom = targetAtom();
     if (atom.number > 0 && edgeEnergyOf(atom, idx) <= 0)
         return defaultEdgeNo();
     return idx;
@@ -394,7 +394,7 @@ bool ScheduleLine::checkValues()
     const bool badSample = sampleId().simplified().isEmpty();
     setMark(Field::SampleId, badSample ? Mark::Warning : Mark::Normal);
 
-    const aAtom atom = xrayDataBase.findAtom(xrayDataBase.findAtom(targetElm()).symbol);
+    const aAtom &atom = xrayDataBase.findAtom(xrayDataBase.findAtom(targetElm()).symbol);
     const bool badElement = atom.number <= 0;
     setMark(Field::TargetElm, badElement ? Mark::Error : Mark::Normal);
 

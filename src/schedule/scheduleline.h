@@ -159,7 +159,7 @@ public:
     bool blockCellInError(int set, int row, BlockSet::Column c) const;
 
     // ---- derived values
-    aAtom targetAtom() const;
+    const aAtom &targetAtom() const;
     int atomNumber() const;
     int edgeNo() const;
     int defaultEdgeNo() const;
