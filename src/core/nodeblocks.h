@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 // The measurement node's standard block sets, each with the number that selects it in the
@@ -10,6 +11,13 @@ enum class NodeBlockType : int {
     Xanes = 3,
 };
 
+// Every set, in the order of their wire values.
+inline constexpr std::array<NodeBlockType, 3> nodeBlockTypes{
+    NodeBlockType::Xafs,
+    NodeBlockType::Exafs,
+    NodeBlockType::Xanes,
+};
+
 inline constexpr int wireValue(NodeBlockType t)
 {
     return static_cast<int>(t);
@@ -18,16 +26,11 @@ inline constexpr int wireValue(NodeBlockType t)
 // The set a number from the wire selects; none for a number the node does not know.
 inline constexpr std::optional<NodeBlockType> nodeBlockTypeFromWire(int v)
 {
-    switch (v) {
-    case wireValue(NodeBlockType::Xafs):
-        return NodeBlockType::Xafs;
-    case wireValue(NodeBlockType::Exafs):
-        return NodeBlockType::Exafs;
-    case wireValue(NodeBlockType::Xanes):
-        return NodeBlockType::Xanes;
-    default:
-        return std::nullopt;
+    for (NodeBlockType t : nodeBlockTypes) {
+        if (wireValue(t) == v)
+            return t;
     }
+    return std::nullopt;
 }
 
 // The node's set for a line's standard layout, given by its position in the line's choice

@@ -33,6 +33,18 @@ constexpr double maxEnergyEv = 200000;
 const QString systemName = QStringLiteral("System");
 const QString okAnswer = QStringLiteral("Ok:");
 
+// The wire values of the standard sets as a reader says them: "0, 2 or 3".
+QString standardTypeList()
+{
+    QString list;
+    for (std::size_t k = 0; k < nodeBlockTypes.size(); ++k) {
+        if (k > 0)
+            list += k + 1 == nodeBlockTypes.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        list += QString::number(wireValue(nodeBlockTypes[k]));
+    }
+    return list;
+}
+
 bool toInt(const QString &s, int &v)
 {
     bool ok = false;
@@ -309,7 +321,7 @@ QString KandorSim::execute(const QString &cmd, const QStringList &p, const QStri
         m_comment = text;
     } else if (cmd == QLatin1String("SelectXafsMeasType")) {
         if (!toInt(first, i) || !nodeBlockTypeFromWire(i))
-            return bad(tr("a standard type 0, 2 or 3"));
+            return bad(tr("a standard type %1").arg(standardTypeList()));
         m_measType = i;
         m_useStdSet = true;
     } else if (cmd == QLatin1String("GetBlockNum")) {
