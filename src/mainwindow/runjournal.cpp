@@ -1,5 +1,6 @@
 #include "mainwindow/runjournal.h"
 
+#include "core/fileutil.h"
 #include "core/textutil.h"
 #include "elements/xraydatabase.h"
 #include "schedule/scheduleline.h"
@@ -175,9 +176,10 @@ std::optional<RunJournal::OpenLine> RunJournal::takeOpenLine(const QString &dir,
                                                              const QString &autosavePath)
 {
     const QString path = QDir(dir).filePath(openLineFileName(autosavePath));
-    QFile file(path);
-    if (!file.exists() || !QFileInfo(path).isFile() || file.size() > 64 * 1024 ||
-        !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    QString why;
+    if (!openPlainFile(file, path, QIODevice::ReadOnly | QIODevice::Text, why) ||
+        file.size() > 64 * 1024)
         return std::nullopt;
     OpenLine open;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));

@@ -316,10 +316,9 @@ QByteArray StatusPageLink::journalCsv() const
         out += '\n';
     for (; day <= today; day = day.addDays(1)) {
         const QString path = journal.filePath(day);
-        if (isSpecialFile(path))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        QString why;
+        if (!openPlainFile(file, path, QIODevice::ReadOnly, why))
             continue;
         QByteArray text = file.read(maxJournalBytes - out.size());
         // Every file begins with the header line, already sent.

@@ -1,9 +1,9 @@
 #include "statuspage/statusaccess.h"
 
 #include "core/fileutil.h"
+#include "relay/keyfile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -14,43 +14,36 @@ StatusAccess::TokenFile StatusAccess::readTokenFile(const QString &path)
         result.error = tr("STATUS_HTTP_TOKEN_FILE is not set");
         return result;
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        result.error = tr("the token file %1 does not exist").arg(path);
-        return result;
-    }
-    if (isSpecialFile(path)) {
-        result.error = tr("the token file %1 is not a plain file").arg(path);
-        return result;
-    }
-    if (info.size() > maxTokenFileBytes) {
-        result.error =
-            tr("the token file %1 is larger than %2 bytes").arg(path).arg(maxTokenFileBytes);
-        return result;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = tr("cannot read the token file %1: %2").arg(path, file.errorString());
-        return result;
-    }
-    // Bounded even if the file grew since it was looked at.
-    QByteArray text = file.read(maxTokenFileBytes + 1);
-    if (text.size() > maxTokenFileBytes) {
-        result.error =
-            tr("the token file %1 is larger than %2 bytes").arg(path).arg(maxTokenFileBytes);
+    QByteArray text;
+    QString why;
+    PlainFileError kind = PlainFileError::None;
+    if (!readPlainFile(path, maxTokenFileBytes, text, why, &kind)) {
+        switch (kind) {
+        case PlainFileError::NotPlain:
+            result.error = tr("the token file %1 is not a plain file").arg(path);
+            break;
+        case PlainFileError::TooLarge:
+            result.error =
+                tr("the token file %1 is larger than %2 bytes").arg(path).arg(maxTokenFileBytes);
+            break;
+        default:
+            result.error = QFileInfo::exists(path)
+                               ? tr("cannot read the token file %1: %2").arg(path, why)
+                               : tr("the token file %1 does not exist").arg(path);
+            break;
+        }
         return result;
     }
     if (text.endsWith('\n'))
         text.chop(1);
     if (text.endsWith('\r'))
         text.chop(1);
-    for (const char c : std::as_const(text)) {
-        if (c < 0x21 || c > 0x7e) {
-            result.error = tr("the token file %1 must hold one token of printable characters, "
-                              "without blanks, on one line")
-                               .arg(path);
-            return result;
-        }
+    // The key files' rule: printable ASCII, no blanks.
+    if (!KeyFile::isValidKey(QString::fromLatin1(text))) {
+        result.error = tr("the token file %1 must hold one token of printable characters, "
+                          "without blanks, on one line")
+                           .arg(path);
+        return result;
     }
     if (text.size() < minTokenLength) {
         result.error =
