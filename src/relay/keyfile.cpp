@@ -76,10 +76,10 @@ int KeyFile::indexFor(qint64 challenge, int count)
     return int(r);
 }
 
-QString KeyFile::keyFor(qint64 challenge) const
+QString KeyFile::keyFor(const QStringList &keys, qint64 challenge)
 {
-    const int i = indexFor(challenge, int(m_keys.size()));
-    return i < 0 ? QString() : m_keys.at(i);
+    const int i = indexFor(challenge, int(keys.size()));
+    return i < 0 ? QString() : keys.at(i);
 }
 
 bool KeyFile::equalConstantTime(const QByteArray &a, const QByteArray &b)

@@ -35,7 +35,8 @@ public:
     // Index chosen by a challenge: the non-negative remainder of challenge / count; -1 for none.
     static int indexFor(qint64 challenge, int count);
     // The key for a challenge; empty when there are no keys.
-    QString keyFor(qint64 challenge) const;
+    QString keyFor(qint64 challenge) const { return keyFor(m_keys, challenge); }
+    static QString keyFor(const QStringList &keys, qint64 challenge);
 
     // Compares every byte of the longer input, so the time taken does not tell where a guess
     // first went wrong.

@@ -313,32 +313,27 @@ void Orvel::receive()
 
 void Orvel::readKeyFile()
 {
-    keys.clear();
     const QFileInfo info(keyFileLE->text());
     emit log(tr("opening key file [%1]").arg(info.absoluteFilePath()), Qt::black);
-    KeyFile file;
-    if (file.read(info.absoluteFilePath())) {
-        keys = file.keys();
+    // A file that cannot be read leaves no keys.
+    if (m_keys.read(info.absoluteFilePath()))
         return;
-    }
-    qCDebug(lcRelay) << file.errorString();
-    if (file.error() != KeyFile::Error::BadKey)
+    qCDebug(lcRelay) << m_keys.errorString();
+    if (m_keys.error() != KeyFile::Error::BadKey)
         emit log(tr("Can't open key file [%1]").arg(info.absoluteFilePath()), Qt::black);
     // Missing is the usual case and says enough; a FIFO, a huge file or a bad key needs why.
-    if (file.error() != KeyFile::Error::CannotOpen)
-        emit log(file.errorString(), Qt::red);
+    if (m_keys.error() != KeyFile::Error::CannotOpen)
+        emit log(m_keys.errorString(), Qt::red);
 }
 
 void Orvel::sendKey(const QString &challenge)
 {
     readKeyFile();
-    if (keys.isEmpty()) {
+    if (m_keys.keys().isEmpty()) {
         emit log(tr("I have no key to exchange with Orvel."), Qt::black);
         return;
     }
-    // A negative challenge still picks a key of the list.
-    const QString key =
-        keys.at(KeyFile::indexFor(RelayLogin::challengeOf(challenge), int(keys.size())));
+    const QString key = m_keys.keyFor(RelayLogin::challengeOf(challenge));
 
     const QString name = nameOnOrvelLE->text();
     emit log(tr("sending key [%1][%2]").arg(name, QString(key.size(), u'*')), Qt::black);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "relay/amsg.h"
+#include "relay/keyfile.h"
 #include "relay/msgtable.h"
 
 #include <QColor>
@@ -121,7 +122,7 @@ private:
 
     QTcpSocket *socket = nullptr;
     ConnectStat *status = nullptr;
-    QStringList keys;
+    KeyFile m_keys;
     bool m_busy = false;
     bool m_logSendingMsg = false;
     QColor m_sentLineColour{0, 200, 120};

@@ -90,8 +90,7 @@ void RelayLink::readLines()
         case State::Disconnected:
         case State::AwaitChallenge: {
             const qint64 challenge = RelayLogin::challengeOf(QString::fromLatin1(line));
-            const int i = KeyFile::indexFor(challenge, int(m_keys.size()));
-            m_socket->write(RelayLogin::loginLine(m_name, i < 0 ? QString() : m_keys.at(i)));
+            m_socket->write(RelayLogin::loginLine(m_name, KeyFile::keyFor(m_keys, challenge)));
             m_state = State::AwaitAcceptance;
             emit challenged(challenge);
             break;
