@@ -173,6 +173,13 @@ void Exec::setStopAfterLine(bool f)
     emit stopAfterLineChanged(f);
 }
 
+void Exec::logUnlessSkipped(const QString &reason)
+{
+    // A line given up is logged by failLine() with the reason in it.
+    if (m_failurePolicy == LineFailurePolicy::StopRun)
+        emit log(reason, QColor(Qt::red));
+}
+
 void Exec::failLine(const QString &reason)
 {
     if (!m_running)
@@ -414,7 +421,7 @@ bool Exec::stageBlocks(ScheduleLine *line)
                     .arg(line->blockDefFile(), QString::number(m_lineIndex + 1),
                          line->blockFileError());
             m_ctrl->setErrMsg(msg);
-            emit log(msg, QColor(Qt::red));
+            logUnlessSkipped(msg);
             failLine(msg);
             return false;
         }
@@ -514,7 +521,7 @@ void Exec::noticedAnswer(const QString &cmd, const QString &answer)
                              : tr("The node refused \"%1\" of line %2 (%3); the run is stopped."))
                             .arg(sent, QString::number(m_lineIndex + 1), answer.trimmed());
     m_ctrl->setErrMsg(msg);
-    emit log(msg, QColor(Qt::red));
+    logUnlessSkipped(msg);
     failLine(msg);
 }
 

@@ -151,6 +151,8 @@ private slots:
 private:
     // Moves on to the next line, or ends the run when asked to stop after this one.
     void nextLine();
+    // The reason a line fails, in red, when it ends the run.
+    void logUnlessSkipped(const QString &reason);
     // What the last executed line set up, for the comparisons of the next line.
     using SetupState = SetupChange::State;
 

@@ -1020,6 +1020,16 @@ void tst_Exec::skipPolicyGoesOnWithNextLine()
     }
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toInt(), 1);
+    // The reason is logged once, in the line that says the run goes on.
+    const QString cause = unreadableFile ? u"missing.prm"_s : u"no beam"_s;
+    QStringList told;
+    for (const QList<QVariant> &entry : std::as_const(*m_log)) {
+        if (entry.at(0).toString().contains(cause))
+            told << entry.at(0).toString();
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.at(0).startsWith(u"Line 2 failed: "_s), qPrintable(told.at(0)));
+    QVERIFY(told.at(0).endsWith(u"; the run goes on with the next line."_s));
     QVERIFY(m_exec->running());
     QVERIFY(m_finished->isEmpty());
     QCOMPARE(m_exec->failedLines(), QList<int>{1});
@@ -1061,6 +1071,15 @@ void tst_Exec::lateRefusalsOfAGivenUpLineAreIgnored()
     m_exec->noticedAnswer(u"SelectXafsMeasMode"_s, u" Er: no"_s);
     QCOMPARE(failed.count(), 1);
     QVERIFY(m_exec->running());
+    // Only the first refusal is told, once.
+    const QStringList told = [this] {
+        QStringList l;
+        for (const QList<QVariant> &entry : std::as_const(*m_log))
+            l << entry.at(0).toString();
+        return l.filter(u"Er: no"_s);
+    }();
+    QCOMPARE(told, QStringList{u"Line 1 failed: The node refused \"SetXafsMode 1\" of line 1 "
+                               u"(Er: no).; the run goes on with the next line."_s});
 
     runUntilMeasuring();
     m_exec->noticedAnswer(u"SelectXafsMeasMode"_s, u" Er: still no"_s);
