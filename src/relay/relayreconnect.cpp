@@ -74,12 +74,12 @@ void RelayReconnect::attempt()
     if (!m_client || !m_reconnecting || m_client->isConnected())
         return;
     ++m_attempts;
+    m_delayMs = qMin(m_delayMs * 2, m_maxMs);
     emit log(tr("Reconnecting to Orvel at %1:%2 (attempt %3, next wait up to %4 s).")
                  .arg(m_client->host(), m_client->port())
                  .arg(m_attempts)
-                 .arg(qMin(m_delayMs * 2, m_maxMs) / 1000),
+                 .arg(m_delayMs / 1000),
              QColor(Qt::black));
-    m_delayMs = qMin(m_delayMs * 2, m_maxMs);
     m_attemptTimer.start(m_attemptTimeoutMs);
     m_client->connectToOrvel();
 }
