@@ -284,7 +284,7 @@ void TstOptionTables::rebuildEmptiesTables()
 void TstOptionTables::exampleConfiguration()
 {
     ConfigFile cfg;
-    QVERIFY(cfg.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(cfg.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     buildOptionTables(cfg);
 
     QCOMPARE(cfg.value(u"ORVEL_IP"_s), u"localhost"_s);

@@ -50,7 +50,8 @@ void TestHostileInput::floodFromAnotherNode()
     Beamline line;
     QVERIFY2(line.setUp(quickLine(1, "flood-1.dat") + quickLine(2, "flood-2.dat") +
                             quickLine(3, "flood-3.dat"),
-                        {QStringLiteral("--time-scale"), Drill::fullSize() ? "1" : "0.2"}),
+                        {QStringLiteral("--time-scale"),
+                         Drill::fullSize() ? QStringLiteral("1") : QStringLiteral("0.2")}),
              qPrintable(line.error()));
 
     QProcess flood;

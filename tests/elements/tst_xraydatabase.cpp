@@ -350,7 +350,8 @@ void TestXrayDataBase::definitionComplaints()
 {
     XrayDataBase db;
     QVERIFY(loadCapturing(db, m_dir.filePath(u"fixture.txt"_s)));
-    QVERIFY2(hasMessageStartingWith(u"Duplicate AE-def K 3 42"_s), qPrintable(captured.join('\n')));
+    QVERIFY2(hasMessageStartingWith(u"Duplicate AE-def K 3 42"_s),
+             qPrintable(captured.join(u'\n')));
     QVERIFY(hasMessageStartingWith(u"Duplicate line-def K Ka1 36 45"_s));
     QVERIFY(hasMessageStartingWith(u"unknow type of f-line definition XX-K"_s));
     QVERIFY(hasMessageStartingWith(u"unknow type of f-line definition AE-K-x"_s));
@@ -360,7 +361,7 @@ void TestXrayDataBase::definitionComplaints()
     // The generated table's definition line is clean.
     XrayDataBase real;
     QVERIFY(loadCapturing(real, realTable));
-    QVERIFY2(captured.isEmpty(), qPrintable(captured.join('\n')));
+    QVERIFY2(captured.isEmpty(), qPrintable(captured.join(u'\n')));
 }
 
 void TestXrayDataBase::garbageNeverBreaksTheLoad_data()
@@ -460,7 +461,7 @@ void TestXrayDataBase::realTableCopper()
     QStringList l3;
     for (const aLine &l : u.lines.at(3))
         l3 << l.name;
-    QVERIFY2(l3.contains(u"LI"_s) && l3.contains(u"Lb215"_s), qPrintable(l3.join(' ')));
+    QVERIFY2(l3.contains(u"LI"_s) && l3.contains(u"Lb215"_s), qPrintable(l3.join(u' ')));
 }
 
 // Catches a generator that shifts a column: the definition-driven values must match the

@@ -117,7 +117,8 @@ private:
 
 void tst_Exec::initTestCase()
 {
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(
+        xrayDataBase.readDataFile(QStringLiteral(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt")));
     m_configPath = QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg");
     loadConfig(m_configPath);
 }
@@ -683,8 +684,8 @@ void tst_Exec::movesOnlyWhenChanged()
     takeSent();
     tick(); // stage 2
     QCOMPARE(takeSent(), expected);
-    QCOMPARE(m_exec->flag(ExecCtrl::MainThMoving), expected.join(' ').contains(u"Energy"_s));
-    QCOMPARE(m_exec->flag(ExecCtrl::SHolderMoving), expected.join(' ').contains(u"Holder"_s));
+    QCOMPARE(m_exec->flag(ExecCtrl::MainThMoving), expected.join(u' ').contains(u"Energy"_s));
+    QCOMPARE(m_exec->flag(ExecCtrl::SHolderMoving), expected.join(u' ').contains(u"Holder"_s));
     if (expected.isEmpty()) {
         // Nothing to wait for: stage 3 follows on the next tick.
         tick();

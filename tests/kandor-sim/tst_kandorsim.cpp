@@ -11,14 +11,16 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 QString ans(const QString &s)
 {
-    return "Kandor.remote>Belvin @" + s;
+    return u"Kandor.remote>Belvin @"_s + s;
 }
 QString ev(const QString &s)
 {
-    return "Kandor>Belvin _" + s;
+    return u"Kandor>Belvin _"_s + s;
 }
 } // namespace
 
@@ -66,9 +68,10 @@ private:
 
 void tst_KandorSim::initTestCase()
 {
-    QVERIFY(xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
+    QVERIFY(
+        xrayDataBase.readDataFile(QStringLiteral(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt")));
     for (const auto &[name, keys] : {std::pair{"Kandor", "kk1\nkk2\nkk3\n"}, {"Belvin", "bb\n"}}) {
-        QFile f(m_keys.filePath(QStringLiteral("%1.key").arg(name)));
+        QFile f(m_keys.filePath(u"%1.key"_s.arg(QLatin1String(name))));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(keys);
     }
@@ -82,9 +85,9 @@ void tst_KandorSim::init()
     QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
     m_port = m_server->serverPort();
     m_belvin = std::make_unique<TestNode>();
-    QVERIFY(m_belvin->login(m_port, "Belvin", {"bb"}).startsWith("System>Belvin Ok:"));
-    m_belvin->send("Belvin>System flgon Kandor");
-    QCOMPARE(m_belvin->next(), QString("System>Belvin @flgon Ok:"));
+    QVERIFY(m_belvin->login(m_port, u"Belvin"_s, {u"bb"_s}).startsWith(u"System>Belvin Ok:"_s));
+    m_belvin->send(u"Belvin>System flgon Kandor"_s);
+    QCOMPARE(m_belvin->next(), u"System>Belvin @flgon Ok:"_s);
 }
 
 void tst_KandorSim::cleanup()
@@ -97,7 +100,7 @@ void tst_KandorSim::cleanup()
 bool tst_KandorSim::startSim(KandorSimOptions o)
 {
     o.port = m_port;
-    o.keyFile = m_keys.filePath("Kandor.key");
+    o.keyFile = m_keys.filePath(u"Kandor.key"_s);
     o.dataDir = m_data->path();
     o.timeScale = 0.001;
     o.retryMs = 50;
@@ -106,12 +109,12 @@ bool tst_KandorSim::startSim(KandorSimOptions o)
         qWarning() << m_sim->errorString();
         return false;
     }
-    return m_belvin->next() == ev("Connected");
+    return m_belvin->next() == ev(u"Connected"_s);
 }
 
 void tst_KandorSim::cmd(const QString &c)
 {
-    const QString line = "Belvin>Kandor.remote " + c;
+    const QString line = u"Belvin>Kandor.remote "_s + c;
     m_sent << line;
     m_belvin->send(line);
 }
@@ -120,9 +123,9 @@ QStringList tst_KandorSim::dataRows(const QString &path) const
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {"<missing " + path + ">"};
+        return {u"<missing "_s + path + u">"_s};
     QStringList rows;
-    for (const QString &l : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+    for (const QString &l : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
         rows << l;
     return rows;
 }
@@ -130,110 +133,118 @@ QStringList tst_KandorSim::dataRows(const QString &path) const
 void tst_KandorSim::quickMeasurementInOrder()
 {
     KandorSimOptions o;
-    o.journal = m_data->filePath("journal.txt");
+    o.journal = m_data->filePath(u"journal.txt"_s);
     QVERIFY(startSim(o));
 
     // The commands of one schedule line, stage by stage as the executor sends them.
-    for (const char *c : {"SetTolvane 1", "RemoteOn", "SelectAtom 29", "SelectEdge 0"})
+    for (const QString &c :
+         {u"SetTolvane 1"_s, u"RemoteOn"_s, u"SelectAtom 29"_s, u"SelectEdge 0"_s})
         cmd(c);
-    QCOMPARE(upTo(ans("SelectEdge Ok:")),
-             QStringList({ans("SetTolvane Ok:"), ans("RemoteOn Ok:"), ans("SelectAtom Ok:"),
-                          ans("SelectEdge Ok:")}));
-    cmd("SetCurrentEnergy 8.679");
-    QCOMPARE(
-        upTo(ev("EvMovingCurTh 0")),
-        QStringList({ans("SetCurrentEnergy Ok:"), ev("EvMovingCurTh 1"), ev("EvMovingCurTh 0")}));
-    cmd("MoveSHolderTo 3");
-    QCOMPARE(
-        upTo(ev("EvChangerMoving 0")),
-        QStringList({ans("MoveSHolderTo Ok:"), ev("EvChangerMoving 1"), ev("EvChangerMoving 0")}));
-    for (const char *c : {"SetXafsMode 1", "SelectXafsMeasMode 5", "SetXafsFileName cu foil.dat",
-                          "SetXafsMeasComment  two  blanks", "SelectXafsMeasType 0", "GetBlockNum"})
+    QCOMPARE(upTo(ans(u"SelectEdge Ok:"_s)),
+             QStringList({ans(u"SetTolvane Ok:"_s), ans(u"RemoteOn Ok:"_s),
+                          ans(u"SelectAtom Ok:"_s), ans(u"SelectEdge Ok:"_s)}));
+    cmd(u"SetCurrentEnergy 8.679"_s);
+    QCOMPARE(upTo(ev(u"EvMovingCurTh 0"_s)),
+             QStringList({ans(u"SetCurrentEnergy Ok:"_s), ev(u"EvMovingCurTh 1"_s),
+                          ev(u"EvMovingCurTh 0"_s)}));
+    cmd(u"MoveSHolderTo 3"_s);
+    QCOMPARE(upTo(ev(u"EvChangerMoving 0"_s)),
+             QStringList({ans(u"MoveSHolderTo Ok:"_s), ev(u"EvChangerMoving 1"_s),
+                          ev(u"EvChangerMoving 0"_s)}));
+    for (const QString &c :
+         {u"SetXafsMode 1"_s, u"SelectXafsMeasMode 5"_s, u"SetXafsFileName cu foil.dat"_s,
+          u"SetXafsMeasComment  two  blanks"_s, u"SelectXafsMeasType 0"_s, u"GetBlockNum"_s})
         cmd(c);
-    QCOMPARE(upTo(ans("GetBlockNum")),
-             QStringList({ans("SetXafsMode Ok:"), ans("SelectXafsMeasMode Ok:"),
-                          ans("SetXafsFileName Ok:"), ans("SetXafsMeasComment Ok:"),
-                          ans("SelectXafsMeasType Ok:"), ans("GetBlockNum 1")}));
-    cmd("SetMeasTime 0 60");
-    cmd("SetMeasDarkTime 10");
-    cmd("MeasDark");
-    QCOMPARE(upTo(ev("EvEndDarkMeas")),
-             QStringList({ans("SetMeasTime Ok:"), ans("SetMeasDarkTime Ok:"), ans("MeasDark Ok:"),
-                          ev("EvEndDarkMeas")}));
-    cmd("SetMeasDarkMode 1");
-    cmd("Start");
+    QCOMPARE(upTo(ans(u"GetBlockNum"_s)),
+             QStringList({ans(u"SetXafsMode Ok:"_s), ans(u"SelectXafsMeasMode Ok:"_s),
+                          ans(u"SetXafsFileName Ok:"_s), ans(u"SetXafsMeasComment Ok:"_s),
+                          ans(u"SelectXafsMeasType Ok:"_s), ans(u"GetBlockNum 1"_s)}));
+    cmd(u"SetMeasTime 0 60"_s);
+    cmd(u"SetMeasDarkTime 10"_s);
+    cmd(u"MeasDark"_s);
+    QCOMPARE(upTo(ev(u"EvEndDarkMeas"_s)),
+             QStringList({ans(u"SetMeasTime Ok:"_s), ans(u"SetMeasDarkTime Ok:"_s),
+                          ans(u"MeasDark Ok:"_s), ev(u"EvEndDarkMeas"_s)}));
+    cmd(u"SetMeasDarkMode 1"_s);
+    cmd(u"Start"_s);
     QSignalSpy written(m_sim.get(), &KandorSim::dataFileWritten);
-    QCOMPARE(upTo(ev("EvEndQMeas")), QStringList({ans("SetMeasDarkMode Ok:"), ans("Start Ok:"),
-                                                  ev("EvStartQMeas"), ev("EvEndQMeas")}));
+    QCOMPARE(upTo(ev(u"EvEndQMeas"_s)),
+             QStringList({ans(u"SetMeasDarkMode Ok:"_s), ans(u"Start Ok:"_s), ev(u"EvStartQMeas"_s),
+                          ev(u"EvEndQMeas"_s)}));
     QCOMPARE(written.size(), 1);
 
-    const QStringList rows = dataRows(dataFile("cu foil.dat"));
-    QVERIFY(
-        rows.contains("# Comment:  two  blanks")); // the blank after the command is the separator
-    QVERIFY(rows.contains("# Element: Cu (Z 29)  Edge: K  Edge energy (eV): 8979"));
-    QVERIFY(rows.contains("# Mode: Quick  MeasMode: 5  Blocks: standard type 0"));
-    QVERIFY(rows.contains("# Quick time (s): 60"));
+    const QStringList rows = dataRows(dataFile(u"cu foil.dat"_s));
+    QVERIFY(rows.contains(
+        u"# Comment:  two  blanks"_s)); // the blank after the command is the separator
+    QVERIFY(rows.contains(u"# Element: Cu (Z 29)  Edge: K  Edge energy (eV): 8979"_s));
+    QVERIFY(rows.contains(u"# Mode: Quick  MeasMode: 5  Blocks: standard type 0"_s));
+    QVERIFY(rows.contains(u"# Quick time (s): 60"_s));
     QStringList data;
     for (const QString &r : rows)
-        if (!r.startsWith('#'))
+        if (!r.startsWith(u'#'))
             data << r;
     QCOMPARE(data.size(), 4665 + 1);
-    QVERIFY(data.first().startsWith("8679.000\t"));
-    QVERIFY(data.last().startsWith("10079.000\t"));
+    QVERIFY(data.first().startsWith(u"8679.000\t"_s));
+    QVERIFY(data.last().startsWith(u"10079.000\t"_s));
 
-    cmd("Stop");
-    cmd("SetTolvane 0");
-    QCOMPARE(upTo(ans("SetTolvane Ok:")), QStringList({ans("Stop Ok:"), ans("SetTolvane Ok:")}));
+    cmd(u"Stop"_s);
+    cmd(u"SetTolvane 0"_s);
+    QCOMPARE(upTo(ans(u"SetTolvane Ok:"_s)),
+             QStringList({ans(u"Stop Ok:"_s), ans(u"SetTolvane Ok:"_s)}));
     QFile journal(o.journal);
     QVERIFY(journal.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(journal.readAll()), m_sent.join('\n') + '\n');
+    QCOMPARE(QString::fromUtf8(journal.readAll()), m_sent.join(u'\n') + u'\n');
 }
 
 void tst_KandorSim::stepMeasurementOfStandardSet()
 {
     QVERIFY(startSim());
-    for (const char *c : {"SelectAtom 26", "SelectEdge 0", "SetXafsMode 0",
-                          "SetXafsFileName fe.dat", "SelectXafsMeasType 3", "GetBlockNum"})
+    for (const QString &c :
+         {u"SelectAtom 26"_s, u"SelectEdge 0"_s, u"SetXafsMode 0"_s, u"SetXafsFileName fe.dat"_s,
+          u"SelectXafsMeasType 3"_s, u"GetBlockNum"_s})
         cmd(c);
-    QCOMPARE(upTo(ans("GetBlockNum")).last(), ans("GetBlockNum 3"));
+    QCOMPARE(upTo(ans(u"GetBlockNum"_s)).last(), ans(u"GetBlockNum 3"_s));
     // XANES: 40, 300 and 45 points; 40 * 1 + 300 * 2 + 45 * 1 s
-    for (const char *c : {"SetMeasTime 0 1", "SetMeasTime 1 2", "SetMeasTime 2 1", "Start"})
+    for (const QString &c :
+         {u"SetMeasTime 0 1"_s, u"SetMeasTime 1 2"_s, u"SetMeasTime 2 1"_s, u"Start"_s})
         cmd(c);
-    QCOMPARE(upTo(ev("EvEndMeas")),
-             QStringList({ans("SetMeasTime Ok:"), ans("SetMeasTime Ok:"), ans("SetMeasTime Ok:"),
-                          ans("Start Ok:"), ev("EvStartMeas"), ev("EvEndMeas")}));
-    const QStringList rows = dataRows(dataFile("fe.dat"));
-    QVERIFY(rows.contains("# Block 1: 7072 .. 7162 eV, 300 points, 2 s/point"));
+    QCOMPARE(upTo(ev(u"EvEndMeas"_s)),
+             QStringList({ans(u"SetMeasTime Ok:"_s), ans(u"SetMeasTime Ok:"_s),
+                          ans(u"SetMeasTime Ok:"_s), ans(u"Start Ok:"_s), ev(u"EvStartMeas"_s),
+                          ev(u"EvEndMeas"_s)}));
+    const QStringList rows = dataRows(dataFile(u"fe.dat"_s));
+    QVERIFY(rows.contains(u"# Block 1: 7072 .. 7162 eV, 300 points, 2 s/point"_s));
     int data = 0;
     for (const QString &r : rows)
-        data += r.startsWith('#') ? 0 : 1;
+        data += r.startsWith(u'#') ? 0 : 1;
     QCOMPARE(data, 40 + 300 + 45 + 1);
     // The same name again: a new file beside the first.
-    cmd("Start");
-    QCOMPARE(upTo(ev("EvEndMeas")),
-             QStringList({ans("Start Ok:"), ev("EvStartMeas"), ev("EvEndMeas")}));
-    QVERIFY(QFile::exists(dataFile("fe_1.dat")));
+    cmd(u"Start"_s);
+    QCOMPARE(upTo(ev(u"EvEndMeas"_s)),
+             QStringList({ans(u"Start Ok:"_s), ev(u"EvStartMeas"_s), ev(u"EvEndMeas"_s)}));
+    QVERIFY(QFile::exists(dataFile(u"fe_1.dat"_s)));
 }
 
 void tst_KandorSim::userDefinedBlocks()
 {
     QVERIFY(startSim());
-    for (const char *c : {"SelectAtom 29", "SetXafsMode 0", "SetBlockUnit 1", "SetBlockNum 2",
-                          "SetBlock 0 8.9 8.95 0 0.1 50", "SetBlock 1 8.95 9.1 0 0.2 30",
-                          "SetXafsFileName user.dat", "Start"})
+    for (const QString &c :
+         {u"SelectAtom 29"_s, u"SetXafsMode 0"_s, u"SetBlockUnit 1"_s, u"SetBlockNum 2"_s,
+          u"SetBlock 0 8.9 8.95 0 0.1 50"_s, u"SetBlock 1 8.95 9.1 0 0.2 30"_s,
+          u"SetXafsFileName user.dat"_s, u"Start"_s})
         cmd(c);
-    const QStringList lines = upTo(ev("EvEndMeas"));
+    const QStringList lines = upTo(ev(u"EvEndMeas"_s));
     QCOMPARE(lines.mid(lines.size() - 3),
-             QStringList({ans("Start Ok:"), ev("EvStartMeas"), ev("EvEndMeas")}));
-    QVERIFY(!lines.join('\n').contains("Er:"));
+             QStringList({ans(u"Start Ok:"_s), ev(u"EvStartMeas"_s), ev(u"EvEndMeas"_s)}));
+    QVERIFY(!lines.join(u'\n').contains(u"Er:"_s));
     QStringList data;
-    for (const QString &r : dataRows(dataFile("user.dat")))
-        if (!r.startsWith('#'))
+    for (const QString &r : dataRows(dataFile(u"user.dat"_s)))
+        if (!r.startsWith(u'#'))
             data << r;
     QCOMPARE(data.size(), 50 + 30 + 1);
-    QVERIFY(data.first().startsWith("8900.000\t"));
-    QVERIFY(data.at(50).startsWith("8950.000\t"));
-    QVERIFY(data.last().startsWith("9100.000\t"));
+    QVERIFY(data.first().startsWith(u"8900.000\t"_s));
+    QVERIFY(data.at(50).startsWith(u"8950.000\t"_s));
+    QVERIFY(data.last().startsWith(u"9100.000\t"_s));
 }
 
 void tst_KandorSim::blockCount_data()
@@ -276,13 +287,14 @@ void tst_KandorSim::blockCount()
     QFETCH(QString, typeAnswer);
     QFETCH(QString, count);
     QVERIFY(startSim());
-    cmd("SelectXafsMeasType 3");
-    cmd("SetXafsMode " + mode);
-    cmd("SelectXafsMeasType " + type);
-    cmd("GetBlockNum");
-    QCOMPARE(upTo(ans("GetBlockNum")),
-             QStringList({ans("SelectXafsMeasType Ok:"), ans("SetXafsMode Ok:"),
-                          ans("SelectXafsMeasType " + typeAnswer), ans("GetBlockNum " + count)}));
+    cmd(u"SelectXafsMeasType 3"_s);
+    cmd(u"SetXafsMode "_s + mode);
+    cmd(u"SelectXafsMeasType "_s + type);
+    cmd(u"GetBlockNum"_s);
+    QCOMPARE(
+        upTo(ans(u"GetBlockNum"_s)),
+        QStringList({ans(u"SelectXafsMeasType Ok:"_s), ans(u"SetXafsMode Ok:"_s),
+                     ans(u"SelectXafsMeasType "_s + typeAnswer), ans(u"GetBlockNum "_s + count)}));
 }
 
 void tst_KandorSim::commandErrors_data()
@@ -335,38 +347,37 @@ void tst_KandorSim::commandErrors()
     for (const QString &c : commands) {
         cmd(c);
         if (&c != &commands.last())
-            expected << ans(c.section(u' ', 0, 0) + QStringLiteral(" Ok:"));
+            expected << ans(c.section(u' ', 0, 0) + u" Ok:"_s);
     }
     expected << ans(answer);
-    cmd("GetBlockNum");
+    cmd(u"GetBlockNum"_s);
     // No event either: the next line is the answer that follows.
-    const QString blocks = command.contains(QStringLiteral("SetBlockNum"))
-                               ? QStringLiteral("GetBlockNum 4")
-                               : QStringLiteral("GetBlockNum 4");
+    const QString blocks =
+        command.contains(u"SetBlockNum"_s) ? u"GetBlockNum 4"_s : u"GetBlockNum 4"_s;
     expected << ans(blocks);
-    QCOMPARE(upTo(ans("GetBlockNum")), expected);
+    QCOMPARE(upTo(ans(u"GetBlockNum"_s)), expected);
 }
 
 void tst_KandorSim::answersOnlyCommandsToItself()
 {
     QVERIFY(startSim());
-    m_belvin->send("Belvin>Kandor RemoteOn");
-    m_belvin->send("Belvin>Kandor @Hello Hi");
-    m_belvin->send("Belvin>Kandor _EvSomething");
-    m_belvin->send("Belvin.x>Kandor.other GetBlockNum");
-    QCOMPARE(m_belvin->next(), QString("Kandor>Belvin @RemoteOn Ok:"));
-    QCOMPARE(m_belvin->next(), QString("Kandor.other>Belvin.x @GetBlockNum 4"));
+    m_belvin->send(u"Belvin>Kandor RemoteOn"_s);
+    m_belvin->send(u"Belvin>Kandor @Hello Hi"_s);
+    m_belvin->send(u"Belvin>Kandor _EvSomething"_s);
+    m_belvin->send(u"Belvin.x>Kandor.other GetBlockNum"_s);
+    QCOMPARE(m_belvin->next(), u"Kandor>Belvin @RemoteOn Ok:"_s);
+    QCOMPARE(m_belvin->next(), u"Kandor.other>Belvin.x @GetBlockNum 4"_s);
 }
 
 void tst_KandorSim::stopEndsMeasurement()
 {
     QVERIFY(startSim());
-    cmd("SetXafsMode 1");
-    cmd("SetMeasTime 0 1000000");
-    cmd("Start");
-    QCOMPARE(upTo(ev("EvStartQMeas")).last(), ev("EvStartQMeas"));
-    cmd("Stop");
-    QCOMPARE(upTo(ev("EvEndQMeas")), QStringList({ans("Stop Ok:"), ev("EvEndQMeas")}));
+    cmd(u"SetXafsMode 1"_s);
+    cmd(u"SetMeasTime 0 1000000"_s);
+    cmd(u"Start"_s);
+    QCOMPARE(upTo(ev(u"EvStartQMeas"_s)).last(), ev(u"EvStartQMeas"_s));
+    cmd(u"Stop"_s);
+    QCOMPARE(upTo(ev(u"EvEndQMeas"_s)), QStringList({ans(u"Stop Ok:"_s), ev(u"EvEndQMeas"_s)}));
     QVERIFY(QDir(m_data->path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -374,13 +385,13 @@ void tst_KandorSim::unwritableDataFileReported()
 {
     QVERIFY(startSim());
     QVERIFY(m_data->remove());
-    cmd("SetXafsFileName lost.dat");
-    cmd("Start");
-    const QStringList lines = upTo(ev("EvEndMeas"));
+    cmd(u"SetXafsFileName lost.dat"_s);
+    cmd(u"Start"_s);
+    const QStringList lines = upTo(ev(u"EvEndMeas"_s));
     QCOMPARE(lines.size(), 5);
-    QVERIFY2(lines.at(3).startsWith(ev("EvErrRemote Can't create data file")),
+    QVERIFY2(lines.at(3).startsWith(ev(u"EvErrRemote Can't create data file"_s)),
              qPrintable(lines.at(3)));
-    QVERIFY(lines.at(3).contains("lost.dat"));
+    QVERIFY(lines.at(3).contains(u"lost.dat"_s));
 }
 
 void tst_KandorSim::failStart()
@@ -388,35 +399,35 @@ void tst_KandorSim::failStart()
     KandorSimOptions o;
     o.failStart = 2;
     QVERIFY(startSim(o));
-    cmd("SetXafsMode 1");
-    cmd("Start");
-    QCOMPARE(upTo(ev("EvEndQMeas")).last(), ev("EvEndQMeas"));
-    cmd("Start");
-    cmd("GetBlockNum");
-    QCOMPARE(upTo(ans("GetBlockNum")),
-             QStringList({ans("Start Ok:"),
-                          ev("EvErrStartXAFSMeas Simulated failure to start measurement 2"),
-                          ans("GetBlockNum 1")}));
-    cmd("Start");
-    QCOMPARE(upTo(ev("EvEndQMeas")),
-             QStringList({ans("Start Ok:"), ev("EvStartQMeas"), ev("EvEndQMeas")}));
+    cmd(u"SetXafsMode 1"_s);
+    cmd(u"Start"_s);
+    QCOMPARE(upTo(ev(u"EvEndQMeas"_s)).last(), ev(u"EvEndQMeas"_s));
+    cmd(u"Start"_s);
+    cmd(u"GetBlockNum"_s);
+    QCOMPARE(upTo(ans(u"GetBlockNum"_s)),
+             QStringList({ans(u"Start Ok:"_s),
+                          ev(u"EvErrStartXAFSMeas Simulated failure to start measurement 2"_s),
+                          ans(u"GetBlockNum 1"_s)}));
+    cmd(u"Start"_s);
+    QCOMPARE(upTo(ev(u"EvEndQMeas"_s)),
+             QStringList({ans(u"Start Ok:"_s), ev(u"EvStartQMeas"_s), ev(u"EvEndQMeas"_s)}));
 }
 
 void tst_KandorSim::failHolder()
 {
     KandorSimOptions o;
     o.failHolderSet = true;
-    o.failHolder = "B 7";
+    o.failHolder = u"B 7"_s;
     QVERIFY(startSim(o));
-    cmd("MoveSHolderTo B 7");
-    QCOMPARE(upTo(ev("EvChangerMoving 0")),
-             QStringList({ans("MoveSHolderTo Ok:"), ev("EvChangerMoving 1"),
-                          ev("EvErrChangerMove Sample holder [B 7] could not be reached"),
-                          ev("EvChangerMoving 0")}));
-    cmd("MoveSHolderTo B");
-    QCOMPARE(
-        upTo(ev("EvChangerMoving 0")),
-        QStringList({ans("MoveSHolderTo Ok:"), ev("EvChangerMoving 1"), ev("EvChangerMoving 0")}));
+    cmd(u"MoveSHolderTo B 7"_s);
+    QCOMPARE(upTo(ev(u"EvChangerMoving 0"_s)),
+             QStringList({ans(u"MoveSHolderTo Ok:"_s), ev(u"EvChangerMoving 1"_s),
+                          ev(u"EvErrChangerMove Sample holder [B 7] could not be reached"_s),
+                          ev(u"EvChangerMoving 0"_s)}));
+    cmd(u"MoveSHolderTo B"_s);
+    QCOMPARE(upTo(ev(u"EvChangerMoving 0"_s)),
+             QStringList({ans(u"MoveSHolderTo Ok:"_s), ev(u"EvChangerMoving 1"_s),
+                          ev(u"EvChangerMoving 0"_s)}));
 }
 
 void tst_KandorSim::remoteErrorAfter()
@@ -424,12 +435,12 @@ void tst_KandorSim::remoteErrorAfter()
     KandorSimOptions o;
     o.remoteErrorAfter = 2;
     QVERIFY(startSim(o));
-    for (const char *c : {"RemoteOn", "SetTolvane 1", "GetBlockNum"})
+    for (const QString &c : {u"RemoteOn"_s, u"SetTolvane 1"_s, u"GetBlockNum"_s})
         cmd(c);
-    QCOMPARE(upTo(ans("GetBlockNum")),
-             QStringList({ans("RemoteOn Ok:"), ans("SetTolvane Ok:"),
-                          ev("EvErrRemote Simulated remote error after command 2"),
-                          ans("GetBlockNum 4")}));
+    QCOMPARE(upTo(ans(u"GetBlockNum"_s)),
+             QStringList({ans(u"RemoteOn Ok:"_s), ans(u"SetTolvane Ok:"_s),
+                          ev(u"EvErrRemote Simulated remote error after command 2"_s),
+                          ans(u"GetBlockNum 4"_s)}));
 }
 
 void tst_KandorSim::neverEnd()
@@ -437,16 +448,16 @@ void tst_KandorSim::neverEnd()
     KandorSimOptions o;
     o.neverEnd = 1;
     QVERIFY(startSim(o));
-    cmd("SetXafsMode 1");
-    cmd("SetMeasTime 0 0");
-    cmd("Start");
-    QCOMPARE(upTo(ev("EvStartQMeas")).last(), ev("EvStartQMeas"));
-    cmd("Start");
-    cmd("Stop");
-    cmd("Start");
-    QCOMPARE(upTo(ev("EvEndQMeas")),
-             QStringList({ans("Start Er: A measurement is in progress"), ans("Stop Ok:"),
-                          ans("Start Ok:"), ev("EvStartQMeas"), ev("EvEndQMeas")}));
+    cmd(u"SetXafsMode 1"_s);
+    cmd(u"SetMeasTime 0 0"_s);
+    cmd(u"Start"_s);
+    QCOMPARE(upTo(ev(u"EvStartQMeas"_s)).last(), ev(u"EvStartQMeas"_s));
+    cmd(u"Start"_s);
+    cmd(u"Stop"_s);
+    cmd(u"Start"_s);
+    QCOMPARE(upTo(ev(u"EvEndQMeas"_s)),
+             QStringList({ans(u"Start Er: A measurement is in progress"_s), ans(u"Stop Ok:"_s),
+                          ans(u"Start Ok:"_s), ev(u"EvStartQMeas"_s), ev(u"EvEndQMeas"_s)}));
 }
 
 void tst_KandorSim::dropAfterThenLogsInAgain()
@@ -454,12 +465,13 @@ void tst_KandorSim::dropAfterThenLogsInAgain()
     KandorSimOptions o;
     o.dropAfter = 2;
     QVERIFY(startSim(o));
-    cmd("RemoteOn");
-    cmd("SetTolvane 1");
-    QCOMPARE(upTo(ev("Connected")), QStringList({ans("RemoteOn Ok:"), ans("SetTolvane Ok:"),
-                                                 ev("Disconnected"), ev("Connected")}));
-    cmd("RemoteOn");
-    QCOMPARE(m_belvin->next(), ans("RemoteOn Ok:"));
+    cmd(u"RemoteOn"_s);
+    cmd(u"SetTolvane 1"_s);
+    QCOMPARE(upTo(ev(u"Connected"_s)),
+             QStringList({ans(u"RemoteOn Ok:"_s), ans(u"SetTolvane Ok:"_s), ev(u"Disconnected"_s),
+                          ev(u"Connected"_s)}));
+    cmd(u"RemoteOn"_s);
+    QCOMPARE(m_belvin->next(), ans(u"RemoteOn Ok:"_s));
 }
 
 void tst_KandorSim::logsInAgainWhenRelayReturns()
@@ -473,11 +485,11 @@ void tst_KandorSim::logsInAgainWhenRelayReturns()
     m_server = std::make_unique<RelayServer>(m_keys.path());
     QVERIFY(m_server->listen(QHostAddress::LocalHost, m_port));
     QVERIFY(loggedIn.wait(30000));
-    QCOMPARE(m_server->connectedNodes(), QStringList{"Kandor"});
+    QCOMPARE(m_server->connectedNodes(), QStringList{u"Kandor"_s});
     m_belvin = std::make_unique<TestNode>();
-    QVERIFY(m_belvin->login(m_port, "Belvin", {"bb"}).startsWith("System>Belvin Ok:"));
-    cmd("GetBlockNum");
-    QCOMPARE(m_belvin->next(), ans("GetBlockNum 4"));
+    QVERIFY(m_belvin->login(m_port, u"Belvin"_s, {u"bb"_s}).startsWith(u"System>Belvin Ok:"_s));
+    cmd(u"GetBlockNum"_s);
+    QCOMPARE(m_belvin->next(), ans(u"GetBlockNum 4"_s));
 }
 
 QTEST_GUILESS_MAIN(tst_KandorSim)

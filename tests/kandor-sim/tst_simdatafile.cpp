@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_SimDataFile : public QObject
 {
     Q_OBJECT
@@ -50,8 +52,8 @@ void tst_SimDataFile::baseName()
     QFETCH(QString, given);
     QFETCH(QString, expected);
     const QString name = SimDataFile::baseName(given);
-    if (expected == "*")
-        QVERIFY2(QRegularExpression("^kandor-\\d{6}-\\d{6}\\.dat$").match(name).hasMatch(),
+    if (expected == u"*"_s)
+        QVERIFY2(QRegularExpression(u"^kandor-\\d{6}-\\d{6}\\.dat$"_s).match(name).hasMatch(),
                  qPrintable(name));
     else
         QCOMPARE(name, expected);
@@ -79,19 +81,19 @@ void tst_SimDataFile::numberedName()
 void tst_SimDataFile::neverOverwrites()
 {
     QTemporaryDir dir;
-    QFile old(dir.filePath("a.dat"));
+    QFile old(dir.filePath(u"a.dat"_s));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("keep me\n");
     old.close();
 
     SimMeasurement m;
-    m.givenName = "sub/a.dat";
+    m.givenName = u"sub/a.dat"_s;
     m.blocks = {{100, 200, 10, 1}};
     QString path, error;
     QVERIFY2(SimDataFile::write(dir.path(), m, path, error), qPrintable(error));
-    QCOMPARE(QFileInfo(path).fileName(), QString("a_1.dat"));
+    QCOMPARE(QFileInfo(path).fileName(), u"a_1.dat"_s);
     QVERIFY(SimDataFile::write(dir.path(), m, path, error));
-    QCOMPARE(QFileInfo(path).fileName(), QString("a_2.dat"));
+    QCOMPARE(QFileInfo(path).fileName(), u"a_2.dat"_s);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("keep me\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
@@ -102,28 +104,28 @@ void tst_SimDataFile::contents()
     QTemporaryDir dir;
     SimMeasurement m;
     m.atom = 29;
-    m.symbol = "Cu";
+    m.symbol = u"Cu"_s;
     m.edgeEv = 8979;
-    m.comment = "  two  blanks";
-    m.givenName = "c.dat";
+    m.comment = u"  two  blanks"_s;
+    m.givenName = u"c.dat"_s;
     m.blocks = {{8879, 8979, 20, 1}, {8979, 9079, 10, 2}};
     QString path, error;
     QVERIFY(SimDataFile::write(dir.path(), m, path, error));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    QVERIFY(lines.contains("# Comment:   two  blanks"));
-    QVERIFY(lines.contains("# Element: Cu (Z 29)  Edge: K  Edge energy (eV): 8979"));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.contains(u"# Comment:   two  blanks"_s));
+    QVERIFY(lines.contains(u"# Element: Cu (Z 29)  Edge: K  Edge energy (eV): 8979"_s));
     QStringList rows;
     for (const QString &l : lines)
-        if (!l.startsWith('#'))
+        if (!l.startsWith(u'#'))
             rows << l;
     QCOMPARE(rows.size(), 31); // 20 + 10 points and the end point
-    const QStringList first = rows.first().split('\t');
-    const QStringList last = rows.last().split('\t');
+    const QStringList first = rows.first().split(u'\t');
+    const QStringList last = rows.last().split(u'\t');
     QCOMPARE(first.size(), 4);
-    QCOMPARE(first.at(0), QString("8879.000"));
-    QCOMPARE(last.at(0), QString("9079.000"));
+    QCOMPARE(first.at(0), u"8879.000"_s);
+    QCOMPARE(last.at(0), u"9079.000"_s);
     // Absorption rises across the edge; I follows I0 * exp(-mu).
     QVERIFY(last.at(3).toDouble() - first.at(3).toDouble() > 0.8);
     QVERIFY(qAbs(first.at(2).toDouble() / first.at(1).toDouble() -
@@ -133,10 +135,10 @@ void tst_SimDataFile::contents()
 void tst_SimDataFile::unwritableFolder()
 {
     SimMeasurement m;
-    m.givenName = "x.dat";
+    m.givenName = u"x.dat"_s;
     QString path, error;
-    QVERIFY(!SimDataFile::write("/nonexistent/folder", m, path, error));
-    QVERIFY2(error.contains("x.dat"), qPrintable(error));
+    QVERIFY(!SimDataFile::write(u"/nonexistent/folder"_s, m, path, error));
+    QVERIFY2(error.contains(u"x.dat"_s), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(tst_SimDataFile)

@@ -112,7 +112,7 @@ void tst_Autosave::init()
                   .toUtf8());
     cfg.close();
     config.clear();
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     QVERIFY(config.readFile(cfg.fileName()));
     buildOptionTables(config);
 }

@@ -132,7 +132,7 @@ void tst_Body::initTestCase()
 {
     QVERIFY(dir.isValid());
     QVERIFY(loadElementTable());
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     buildOptionTables(config);
     QVERIFY(relay.start());
     QFile key(dir.filePath(u"Belvin.key"_s));
@@ -149,7 +149,7 @@ void tst_Body::configure(bool connectToOrvel, const QStringList &extraLines,
                          const QStringList &args)
 {
     config.clear();
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     QStringList lines = {
         u"ORVEL_IP 127.0.0.1"_s,
         u"ORVEL_PORT %1"_s.arg(relay.server.serverPort()),

@@ -154,7 +154,7 @@ void tst_Legibility::initTestCase()
 void tst_Legibility::init()
 {
     config.clear();
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     QFile cfg(m_dir.filePath(u"window.cfg"_s));
     QVERIFY(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
     cfg.write(u"CONNECT_TO_ORVEL 0\nCSV_FILE_LOCATION \"%1\"\n"_s.arg(m_dir.path()).toUtf8());

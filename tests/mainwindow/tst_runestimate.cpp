@@ -72,7 +72,7 @@ void tst_RunEstimate::initTestCase()
 void tst_RunEstimate::readConfig(const QStringList &extra)
 {
     config.clear();
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     if (!extra.isEmpty()) {
         QFile f(m_dir.filePath(u"extra.cfg"_s));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));

@@ -146,7 +146,7 @@ void tst_RunJournal::recordsHowEachLineEnded()
                   .toUtf8());
     cfg.close();
     config.clear();
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     QVERIFY(config.readFile(cfg.fileName()));
     buildOptionTables(config);
 
@@ -214,7 +214,7 @@ void tst_RunJournal::oneRecordPerLineOneHeaderPerFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     config.clear();
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     buildOptionTables(config);
     ScheduleLine line;
     setText(&line, "HolderNo", u"7"_s);
@@ -250,7 +250,7 @@ void tst_RunJournal::openLineNamesTheLineThatNeverEnded()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     config.clear();
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     buildOptionTables(config);
     ScheduleLine line;
     setText(&line, "HolderNo", u"4"_s);

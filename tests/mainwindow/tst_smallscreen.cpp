@@ -63,7 +63,7 @@ void tst_SmallScreen::initTestCase()
     QVERIFY2(screenNamed(u"small"_s) && screenNamed(u"large"_s), "offscreen screens not set up");
     QVERIFY(testsupport::loadElementTable());
     config.clear();
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     QFile cfg(m_dir.filePath(u"window.cfg"_s));
     QVERIFY(cfg.open(QIODevice::WriteOnly | QIODevice::Text));
     cfg.write(u"CONNECT_TO_ORVEL 0\nCSV_FILE_LOCATION \"%1\"\n"_s.arg(m_dir.path()).toUtf8());
@@ -154,7 +154,7 @@ int main(int argc, char **argv)
     if (!f.open(QIODevice::WriteOnly) || f.write(screens) < 0)
         return 1;
     f.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", (u"offscreen:configfile="_s + file).toLocal8Bit());
     QApplication app(argc, argv);
     tst_SmallScreen test;
     QTEST_SET_MAIN_SOURCE_PATH

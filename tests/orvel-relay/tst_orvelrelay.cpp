@@ -34,9 +34,9 @@ private:
 
 void tst_OrvelRelay::initTestCase()
 {
-    QVERIFY(QDir(m_tmp.path()).mkdir("keys"));
+    QVERIFY(QDir(m_tmp.path()).mkdir(u"keys"_s));
     for (const char *name : {"A", "B"}) {
-        QFile f(m_tmp.filePath(QStringLiteral("keys/%1.key").arg(name)));
+        QFile f(m_tmp.filePath(QStringLiteral("keys/%1.key").arg(QLatin1String(name))));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("secret-") + name + "\n");
     }
@@ -45,11 +45,11 @@ void tst_OrvelRelay::initTestCase()
 void tst_OrvelRelay::help()
 {
     QProcess p;
-    p.start(ORVEL_RELAY_EXE, {"--help"});
+    p.start(QStringLiteral(ORVEL_RELAY_EXE), {u"--help"_s});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    QVERIFY2(out.contains("Usage:") && out.contains("--keys") && out.contains("--verbose"),
+    QVERIFY2(out.contains(u"Usage:"_s) && out.contains(u"--keys"_s) && out.contains(u"--verbose"_s),
              qPrintable(out));
 }
 
@@ -57,18 +57,19 @@ void tst_OrvelRelay::refusedCommandLines_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown option") << QStringList{"--keys", ".", "--bogus"} << "Unknown option";
+    QTest::newRow("unknown option")
+        << QStringList{u"--keys"_s, u"."_s, u"--bogus"_s} << "Unknown option";
     QTest::newRow("no key folder") << QStringList{} << "--keys";
     QTest::newRow("missing key folder")
-        << QStringList{"--keys", "/nonexistent/keys"} << "can't read key folder";
+        << QStringList{u"--keys"_s, u"/nonexistent/keys"_s} << "can't read key folder";
     QTest::newRow("port not a number")
-        << QStringList{"--keys", ".", "--port", "x"} << "not a port number";
+        << QStringList{u"--keys"_s, u"."_s, u"--port"_s, u"x"_s} << "not a port number";
     QTest::newRow("max-pending of zero")
-        << QStringList{"--keys", ".", "--max-pending", "0"} << "--max-pending";
+        << QStringList{u"--keys"_s, u"."_s, u"--max-pending"_s, u"0"_s} << "--max-pending";
     QTest::newRow("max-follow not a number")
-        << QStringList{"--keys", ".", "--max-follow", "x"} << "--max-follow";
+        << QStringList{u"--keys"_s, u"."_s, u"--max-follow"_s, u"x"_s} << "--max-follow";
     QTest::newRow("host not an address")
-        << QStringList{"--keys", ".", "--host", "nowhere"} << "not an IP address";
+        << QStringList{u"--keys"_s, u"."_s, u"--host"_s, u"nowhere"_s} << "not an IP address";
 }
 
 void tst_OrvelRelay::refusedCommandLines()
@@ -76,7 +77,7 @@ void tst_OrvelRelay::refusedCommandLines()
     QFETCH(QStringList, args);
     QFETCH(QString, message);
     QProcess p;
-    p.start(ORVEL_RELAY_EXE, args);
+    p.start(QStringLiteral(ORVEL_RELAY_EXE), args);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY(p.exitCode() != 0);
@@ -98,27 +99,28 @@ void tst_OrvelRelay::servesAndExitsCleanlyOnSignal()
     QString err;
     connect(&p, &QProcess::readyReadStandardError, this,
             [&] { err += QString::fromLocal8Bit(p.readAllStandardError()); });
-    p.start(ORVEL_RELAY_EXE, {"--port", "0", "--keys", m_tmp.filePath("keys"), "--verbose"});
+    p.start(QStringLiteral(ORVEL_RELAY_EXE),
+            {u"--port"_s, u"0"_s, u"--keys"_s, m_tmp.filePath(u"keys"_s), u"--verbose"_s});
     QVERIFY(p.waitForStarted(30000));
-    static const QRegularExpression re("listening on 127\\.0\\.0\\.1:(\\d+)");
+    static const QRegularExpression re(u"listening on 127\\.0\\.0\\.1:(\\d+)"_s);
     QTRY_VERIFY_WITH_TIMEOUT(re.match(err).hasMatch(), 30000);
     const quint16 port = quint16(re.match(err).captured(1).toUInt());
 
     TestNode a, b;
-    QVERIFY(a.login(port, "A", {"secret-A"}).startsWith("System>A Ok:"));
-    QVERIFY(b.login(port, "B", {"secret-B"}).startsWith("System>B Ok:"));
-    a.send("A>B SelectAtom 29");
-    QCOMPARE(b.next(), QString("A>B SelectAtom 29"));
-    QTRY_VERIFY_WITH_TIMEOUT(err.contains("route A>B SelectAtom 29"), 30000);
-    QVERIFY(err.contains("node A logged in"));
-    QVERIFY(!err.contains("secret-"));
+    QVERIFY(a.login(port, u"A"_s, {u"secret-A"_s}).startsWith(u"System>A Ok:"_s));
+    QVERIFY(b.login(port, u"B"_s, {u"secret-B"_s}).startsWith(u"System>B Ok:"_s));
+    a.send(u"A>B SelectAtom 29"_s);
+    QCOMPARE(b.next(), u"A>B SelectAtom 29"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(err.contains(u"route A>B SelectAtom 29"_s), 30000);
+    QVERIFY(err.contains(u"node A logged in"_s));
+    QVERIFY(!err.contains(u"secret-"_s));
 
     ::kill(pid_t(p.processId()), signum);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     err += QString::fromLocal8Bit(p.readAllStandardError());
-    QVERIFY2(err.contains("stopped"), qPrintable(err));
+    QVERIFY2(err.contains(u"stopped"_s), qPrintable(err));
     QVERIFY(a.waitClosed());
 }
 
@@ -152,9 +154,10 @@ void tst_OrvelRelay::openFileLimit()
     QString err;
     connect(&p, &QProcess::readyReadStandardError, this,
             [&] { err += QString::fromLocal8Bit(p.readAllStandardError()); });
-    p.start(ORVEL_RELAY_EXE, {"--port", "0", "--keys", m_tmp.filePath("keys")});
+    p.start(QStringLiteral(ORVEL_RELAY_EXE),
+            {u"--port"_s, u"0"_s, u"--keys"_s, m_tmp.filePath(u"keys"_s)});
     QVERIFY(p.waitForStarted(30000));
-    static const QRegularExpression re("listening on 127\\.0\\.0\\.1:(\\d+)");
+    static const QRegularExpression re(u"listening on 127\\.0\\.0\\.1:(\\d+)"_s);
     QTRY_VERIFY_WITH_TIMEOUT(re.match(err).hasMatch(), 30000);
     const quint16 port = quint16(re.match(err).captured(1).toUInt());
     QTRY_VERIFY_WITH_TIMEOUT(err.contains(u"open files: at most %1"_s.arg(hardLimit)), 30000);
@@ -164,18 +167,18 @@ void tst_OrvelRelay::openFileLimit()
         crowd.push_back(std::make_unique<TestNode>());
         crowd.back()->connectTo(port);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(err.contains("at the limit of open files"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(err.contains(u"at the limit of open files"_s), 30000);
     const double before = cpuSeconds(p.processId());
     QTest::qWait(1000);
     const double busy = cpuSeconds(p.processId()) - before;
     QVERIFY2(busy < 0.5, qPrintable(u"%1 s of CPU in 1 s at the limit"_s.arg(busy)));
-    QCOMPARE(err.count("at the limit of open files"), 1);
+    QCOMPARE(err.count(u"at the limit of open files"_s), 1);
 
     crowd.clear();
     QVERIFY(QTest::qWaitFor(
         [port] {
             TestNode a;
-            return a.login(port, "A", {"secret-A"}).startsWith("System>A Ok:");
+            return a.login(port, u"A"_s, {u"secret-A"_s}).startsWith(u"System>A Ok:"_s);
         },
         30000));
     p.terminate();

@@ -62,7 +62,7 @@ private:
 
 void tst_RelayServer::writeKeys(const QString &name, const QByteArray &content)
 {
-    QFile f(QDir(m_keyDir).filePath(name + ".key"));
+    QFile f(QDir(m_keyDir).filePath(name + u".key"_s));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
 }
@@ -70,18 +70,19 @@ void tst_RelayServer::writeKeys(const QString &name, const QByteArray &content)
 void tst_RelayServer::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
-    QVERIFY(QDir(m_tmp.path()).mkdir("keys"));
-    m_keyDir = m_tmp.filePath("keys");
-    writeKeys("A", "a1\na2\na3\n");
-    writeKeys("B", "b1\n");
-    writeKeys("C", "c1\n");
-    writeKeys("D", "d1\n");
-    writeKeys("Empty", "\n");
-    writeKeys("System", "s\n");
-    writeKeys("Japanese", "秘密の鍵です\n");
-    QCOMPARE(::mkfifo(QFile::encodeName(QDir(m_keyDir).filePath("Fifo.key")).constData(), 0600), 0);
+    QVERIFY(QDir(m_tmp.path()).mkdir(u"keys"_s));
+    m_keyDir = m_tmp.filePath(u"keys"_s);
+    writeKeys(u"A"_s, "a1\na2\na3\n");
+    writeKeys(u"B"_s, "b1\n");
+    writeKeys(u"C"_s, "c1\n");
+    writeKeys(u"D"_s, "d1\n");
+    writeKeys(u"Empty"_s, "\n");
+    writeKeys(u"System"_s, "s\n");
+    writeKeys(u"Japanese"_s, "秘密の鍵です\n");
+    QCOMPARE(::mkfifo(QFile::encodeName(QDir(m_keyDir).filePath(u"Fifo.key"_s)).constData(), 0600),
+             0);
     // Next to the key folder: a name like "../x" must never reach it.
-    QFile outside(m_tmp.filePath("x.key"));
+    QFile outside(m_tmp.filePath(u"x.key"_s));
     QVERIFY(outside.open(QIODevice::WriteOnly));
     outside.write("x\n");
 }
@@ -108,7 +109,7 @@ void tst_RelayServer::cleanup()
 TestNode *tst_RelayServer::loggedIn(const QString &name)
 {
     KeyFile keys;
-    keys.read(QDir(m_keyDir).filePath(name + ".key"));
+    keys.read(QDir(m_keyDir).filePath(name + u".key"_s));
     auto *n = new TestNode(m_nodes.get());
     const QString reply = n->login(m_port, name, keys.keys());
     if (!reply.startsWith(QStringLiteral("System>%1 Ok:").arg(name)))
@@ -118,59 +119,59 @@ TestNode *tst_RelayServer::loggedIn(const QString &name)
 
 void tst_RelayServer::twoNodesExchangeLines()
 {
-    TestNode *a = loggedIn("A");
-    TestNode *b = loggedIn("B");
-    a->send("A>B.remote Hello \"x y\"  z");
-    QCOMPARE(b->next(), QString("A>B.remote Hello \"x y\"  z"));
-    b->send("B.remote>A @Hello Ok:\r");
-    QCOMPARE(a->next(), QString("B.remote>A @Hello Ok:"));
-    a->send("A.sub>B _EvSomething 1");
-    QCOMPARE(b->next(), QString("A.sub>B _EvSomething 1"));
+    TestNode *a = loggedIn(u"A"_s);
+    TestNode *b = loggedIn(u"B"_s);
+    a->send(u"A>B.remote Hello \"x y\"  z"_s);
+    QCOMPARE(b->next(), u"A>B.remote Hello \"x y\"  z"_s);
+    b->send(u"B.remote>A @Hello Ok:\r"_s);
+    QCOMPARE(a->next(), u"B.remote>A @Hello Ok:"_s);
+    a->send(u"A.sub>B _EvSomething 1"_s);
+    QCOMPARE(b->next(), u"A.sub>B _EvSomething 1"_s);
 }
 
 void tst_RelayServer::listNodes()
 {
-    TestNode *b = loggedIn("B");
-    loggedIn("A");
-    b->send("B>System listnodes");
-    QCOMPARE(b->next(), QString("System>B @listnodes A B"));
-    b->send("B.x>System listnodes");
-    QCOMPARE(b->next(), QString("System>B.x @listnodes A B"));
+    TestNode *b = loggedIn(u"B"_s);
+    loggedIn(u"A"_s);
+    b->send(u"B>System listnodes"_s);
+    QCOMPARE(b->next(), u"System>B @listnodes A B"_s);
+    b->send(u"B.x>System listnodes"_s);
+    QCOMPARE(b->next(), u"System>B.x @listnodes A B"_s);
 }
 
 void tst_RelayServer::flgonFollowsNodeThroughReconnection()
 {
-    TestNode *a = loggedIn("A");
+    TestNode *a = loggedIn(u"A"_s);
     // Subscribing before the node is there, as the program does at start-up.
-    a->send("A>System flgon B");
-    QCOMPARE(a->next(), QString("System>A @flgon Ok:"));
+    a->send(u"A>System flgon B"_s);
+    QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
 
-    auto *b = loggedIn("B");
-    QCOMPARE(a->next(), QString("B>A _Connected"));
-    b->send("B>System _EvMovingCurTh 1");
-    QCOMPARE(a->next(), QString("B>A _EvMovingCurTh 1"));
+    auto *b = loggedIn(u"B"_s);
+    QCOMPARE(a->next(), u"B>A _Connected"_s);
+    b->send(u"B>System _EvMovingCurTh 1"_s);
+    QCOMPARE(a->next(), u"B>A _EvMovingCurTh 1"_s);
 
     delete b;
-    QCOMPARE(a->next(), QString("B>A _Disconnected"));
-    b = loggedIn("B");
-    QCOMPARE(a->next(), QString("B>A _Connected"));
-    b->send("B>System _EvEndMeas");
-    QCOMPARE(a->next(), QString("B>A _EvEndMeas"));
+    QCOMPARE(a->next(), u"B>A _Disconnected"_s);
+    b = loggedIn(u"B"_s);
+    QCOMPARE(a->next(), u"B>A _Connected"_s);
+    b->send(u"B>System _EvEndMeas"_s);
+    QCOMPARE(a->next(), u"B>A _EvEndMeas"_s);
     QVERIFY(b->received().size() == 2); // the challenge and the welcome; no events of its own
 }
 
 void tst_RelayServer::flgoffEndsEvents()
 {
-    TestNode *a = loggedIn("A");
-    TestNode *b = loggedIn("B");
-    a->send("A>System flgon B");
-    QCOMPARE(a->next(), QString("System>A @flgon Ok:"));
-    a->send("A>System flgoff B");
-    QCOMPARE(a->next(), QString("System>A @flgoff Ok:"));
-    b->send("B>System _EvStartMeas");
-    b->send("B>A marker");
+    TestNode *a = loggedIn(u"A"_s);
+    TestNode *b = loggedIn(u"B"_s);
+    a->send(u"A>System flgon B"_s);
+    QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
+    a->send(u"A>System flgoff B"_s);
+    QCOMPARE(a->next(), u"System>A @flgoff Ok:"_s);
+    b->send(u"B>System _EvStartMeas"_s);
+    b->send(u"B>A marker"_s);
     // Lines from one sender keep their order, so the event would have come first.
-    QCOMPARE(a->next(), QString("B>A marker"));
+    QCOMPARE(a->next(), u"B>A marker"_s);
 }
 
 void tst_RelayServer::systemCommandErrors_data()
@@ -191,37 +192,37 @@ void tst_RelayServer::systemCommandErrors()
 {
     QFETCH(QString, line);
     QFETCH(QString, answerStart);
-    TestNode *a = loggedIn("A");
+    TestNode *a = loggedIn(u"A"_s);
     a->send(line);
     const QString answer = a->next();
     QVERIFY2(answer.startsWith(answerStart), qPrintable(answer));
     // An answer sent to System is not answered (no ping-pong with a node that answers errors).
-    a->send("A>System @reboot Er: Unknown Command");
-    a->send("A>System listnodes");
-    QCOMPARE(a->next(), QString("System>A @listnodes A"));
+    a->send(u"A>System @reboot Er: Unknown Command"_s);
+    a->send(u"A>System listnodes"_s);
+    QCOMPARE(a->next(), u"System>A @listnodes A"_s);
 }
 
 void tst_RelayServer::spoofedFromNotDelivered()
 {
-    TestNode *a = loggedIn("A");
-    TestNode *b = loggedIn("B");
-    loggedIn("C");
-    a->send("C>B Start");
-    a->send("C.remote>System _EvEndMeas");
+    TestNode *a = loggedIn(u"A"_s);
+    TestNode *b = loggedIn(u"B"_s);
+    loggedIn(u"C"_s);
+    a->send(u"C>B Start"_s);
+    a->send(u"C.remote>System _EvEndMeas"_s);
     const QString answer = a->next();
-    QVERIFY2(answer.startsWith("System>A @Start Er: "), qPrintable(answer));
-    QVERIFY(a->next().startsWith("System>A @EvEndMeas Er: "));
-    a->send("A>B marker");
-    QCOMPARE(b->next(), QString("A>B marker"));
+    QVERIFY2(answer.startsWith(u"System>A @Start Er: "_s), qPrintable(answer));
+    QVERIFY(a->next().startsWith(u"System>A @EvEndMeas Er: "_s));
+    a->send(u"A>B marker"_s);
+    QCOMPARE(b->next(), u"A>B marker"_s);
 }
 
 void tst_RelayServer::receiverNotConnected()
 {
-    TestNode *a = loggedIn("A");
-    a->send("A.sub>Nobody.remote Start 1");
+    TestNode *a = loggedIn(u"A"_s);
+    a->send(u"A.sub>Nobody.remote Start 1"_s);
     const QString answer = a->next();
-    QVERIFY2(answer.startsWith("System>A.sub @Start Er: "), qPrintable(answer));
-    QVERIFY(answer.contains("Nobody"));
+    QVERIFY2(answer.startsWith(u"System>A.sub @Start Er: "_s), qPrintable(answer));
+    QVERIFY(answer.contains(u"Nobody"_s));
 }
 
 void tst_RelayServer::loginRefused_data()
@@ -255,7 +256,7 @@ void tst_RelayServer::loginRefused()
 // answer for all, so that a guess tells neither which nodes exist nor which are online.
 void tst_RelayServer::refusalsTellNothing()
 {
-    loggedIn("A");
+    loggedIn(u"A"_s);
     const QList<QByteArray> attempts{"Nobody x", "B wrong", "A wrong", "A a1", "Fifo k"};
     for (const QByteArray &line : attempts) {
         TestNode n;
@@ -327,7 +328,7 @@ void tst_RelayServer::pendingConnectionsBounded()
 
     waiting.front()->socket()->abort();
     QTRY_VERIFY(m_log.join(u'\n').contains(u"closed before login"_s));
-    loggedIn("B");
+    loggedIn(u"B"_s);
     QCOMPARE(m_server->connectedNodes(), QStringList{u"B"_s});
 }
 
@@ -335,20 +336,20 @@ void tst_RelayServer::pendingConnectionsBounded()
 void tst_RelayServer::followedNamesBounded()
 {
     m_server->setMaxFollowed(2);
-    TestNode *a = loggedIn("A");
-    a->send("A>System flgon B");
+    TestNode *a = loggedIn(u"A"_s);
+    a->send(u"A>System flgon B"_s);
     QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
-    a->send("A>System flgon C");
+    a->send(u"A>System flgon C"_s);
     QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
-    a->send("A>System flgon D");
+    a->send(u"A>System flgon D"_s);
     QCOMPARE(a->next(), u"System>A @flgon Er: A node may follow at most 2 nodes"_s);
-    a->send("A>System flgon B");
+    a->send(u"A>System flgon B"_s);
     QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
-    a->send("A>System flgoff C");
+    a->send(u"A>System flgoff C"_s);
     QCOMPARE(a->next(), u"System>A @flgoff Ok:"_s);
-    a->send("A>System flgon D");
+    a->send(u"A>System flgon D"_s);
     QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
-    loggedIn("D");
+    loggedIn(u"D"_s);
     QCOMPARE(a->next(), u"D>A _Connected"_s);
 }
 
@@ -357,8 +358,8 @@ void tst_RelayServer::fifoKeyFileDoesNotBlock()
 {
     TestNode n;
     QCOMPARE(n.loginLine(m_port, "Fifo k"), u"System>Fifo Er: Login refused"_s);
-    TestNode *b = loggedIn("B");
-    b->send("B>System listnodes");
+    TestNode *b = loggedIn(u"B"_s);
+    b->send(u"B>System listnodes"_s);
     QCOMPARE(b->next(), u"System>B @listnodes B"_s);
 }
 
@@ -367,7 +368,7 @@ void tst_RelayServer::fifoKeyFileDoesNotBlock()
 // time left in /proc/net/tcp for the relay's end of the connection.
 void tst_RelayServer::keepAliveOnEveryConnection()
 {
-    TestNode *a = loggedIn("A");
+    TestNode *a = loggedIn(u"A"_s);
     const quint16 clientPort = a->socket()->localPort();
     const QByteArray relayEnd = QByteArray::number(m_port, 16).toUpper().rightJustified(4, '0');
     const QByteArray clientEnd =
@@ -394,10 +395,10 @@ void tst_RelayServer::keepAliveOnEveryConnection()
 
 void tst_RelayServer::secondLoginRefused()
 {
-    TestNode *first = loggedIn("A");
+    TestNode *first = loggedIn(u"A"_s);
     auto *second = new TestNode(m_nodes.get());
-    const QString reply = second->login(m_port, "A", {"a1", "a2", "a3"});
-    QVERIFY2(reply.startsWith("System>A Er: "), qPrintable(reply));
+    const QString reply = second->login(m_port, u"A"_s, {u"a1"_s, u"a2"_s, u"a3"_s});
+    QVERIFY2(reply.startsWith(u"System>A Er: "_s), qPrintable(reply));
     QVERIFY(second->waitClosed());
 
     // Each challenge picks its own key: every key but the chosen one is refused.
@@ -405,25 +406,26 @@ void tst_RelayServer::secondLoginRefused()
         TestNode wrong;
         wrong.connectTo(m_port);
         const qint64 ch = wrong.next().toLongLong();
-        const QString key = QStringList{"a1", "a2", "a3"}.at(KeyFile::indexFor(ch + shift, 3));
+        const QString key =
+            QStringList{u"a1"_s, u"a2"_s, u"a3"_s}.at(KeyFile::indexFor(ch + shift, 3));
         wrong.socket()->write("B " + key.toLatin1() + "\n");
-        QVERIFY(wrong.next().startsWith("System>B Er: "));
+        QVERIFY(wrong.next().startsWith(u"System>B Er: "_s));
         QVERIFY(wrong.waitClosed());
     }
-    first->send("A>System listnodes");
-    QCOMPARE(first->next(), QString("System>A @listnodes A"));
+    first->send(u"A>System listnodes"_s);
+    QCOMPARE(first->next(), u"System>A @listnodes A"_s);
 }
 
 void tst_RelayServer::keyNeverLogged()
 {
-    loggedIn("A");
+    loggedIn(u"A"_s);
     TestNode wrong;
     wrong.loginLine(m_port, "B wrong-secret-xyz");
     QVERIFY(wrong.waitClosed());
     QVERIFY(m_log.size() >= 2);
     for (const QString &l : std::as_const(m_log)) {
-        QVERIFY2(!l.contains("wrong-secret-xyz") && !l.contains("a1") && !l.contains("a2") &&
-                     !l.contains("a3"),
+        QVERIFY2(!l.contains(u"wrong-secret-xyz"_s) && !l.contains(u"a1"_s) &&
+                     !l.contains(u"a2"_s) && !l.contains(u"a3"_s),
                  qPrintable(l));
     }
 }
@@ -435,48 +437,48 @@ void tst_RelayServer::loginTimeout()
     silent.connectTo(m_port);
     QVERIFY(!silent.next().isEmpty()); // the challenge
     QVERIFY(silent.waitClosed());
-    QVERIFY(m_log.last().contains("no login"));
+    QVERIFY(m_log.last().contains(u"no login"_s));
 }
 
 void tst_RelayServer::overlongLineDropsOnlyThatNode()
 {
-    TestNode *a = loggedIn("A");
-    TestNode *b = loggedIn("B");
-    a->send("A>System flgon C");
-    QCOMPARE(a->next(), QString("System>A @flgon Ok:"));
-    TestNode *c = loggedIn("C");
-    QCOMPARE(a->next(), QString("C>A _Connected"));
+    TestNode *a = loggedIn(u"A"_s);
+    TestNode *b = loggedIn(u"B"_s);
+    a->send(u"A>System flgon C"_s);
+    QCOMPARE(a->next(), u"System>A @flgon Ok:"_s);
+    TestNode *c = loggedIn(u"C"_s);
+    QCOMPARE(a->next(), u"C>A _Connected"_s);
     c->socket()->write("C>A " + QByteArray((1 << 20) + 100, 'x'));
-    QCOMPARE(a->next(), QString("C>A _Disconnected"));
+    QCOMPARE(a->next(), u"C>A _Disconnected"_s);
     QVERIFY(c->waitClosed());
-    QVERIFY(m_log.join('\n').contains("longer than"));
-    a->send("A>B still here");
-    QCOMPARE(b->next(), QString("A>B still here"));
+    QVERIFY(m_log.join(u'\n').contains(u"longer than"_s));
+    a->send(u"A>B still here"_s);
+    QCOMPARE(b->next(), u"A>B still here"_s);
 }
 
 void tst_RelayServer::partialLineLostOnDisconnect()
 {
-    TestNode *a = loggedIn("A");
-    auto *b = loggedIn("B");
-    b->send("B>A whole");
+    TestNode *a = loggedIn(u"A"_s);
+    auto *b = loggedIn(u"B"_s);
+    b->send(u"B>A whole"_s);
     b->socket()->write("B>A half a li");
-    QCOMPARE(a->next(), QString("B>A whole"));
+    QCOMPARE(a->next(), u"B>A whole"_s);
     delete b;
-    TestNode *c = loggedIn("C");
-    c->send("C>A marker");
-    QCOMPARE(a->next(), QString("C>A marker"));
+    TestNode *c = loggedIn(u"C"_s);
+    c->send(u"C>A marker"_s);
+    QCOMPARE(a->next(), u"C>A marker"_s);
 }
 
 void tst_RelayServer::slowReaderDoesNotStallOthers()
 {
-    TestNode *a = loggedIn("A");
-    TestNode *b = loggedIn("B");
-    TestNode *c = loggedIn("C");
-    TestNode *d = loggedIn("D");
+    TestNode *a = loggedIn(u"A"_s);
+    TestNode *b = loggedIn(u"B"_s);
+    TestNode *c = loggedIn(u"C"_s);
+    TestNode *d = loggedIn(u"D"_s);
     // C takes almost nothing out of its socket, so the kernel buffers fill up and the relay
     // has to keep the rest.
     c->socket()->setReadBufferSize(16);
-    const QString big = "D>C " + QString(60000, 'y');
+    const QString big = u"D>C "_s + QString(60000, u'y');
     for (int i = 0; i < 150; ++i)
         d->send(big);
     for (int i = 0; i < 20; ++i) {

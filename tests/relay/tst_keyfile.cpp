@@ -49,15 +49,16 @@ void tst_KeyFile::read_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("keys");
     QTest::newRow("blanks at the ends dropped")
-        << QByteArray("  a \t\r\nc\n") << QStringList{"a", "c"};
-    QTest::newRow("empty line counts as a key") << QByteArray("k\n\n") << QStringList{"k", ""};
-    QTest::newRow("no final line end") << QByteArray("x\ny") << QStringList{"x", "y"};
+        << QByteArray("  a \t\r\nc\n") << QStringList{u"a"_s, u"c"_s};
+    QTest::newRow("empty line counts as a key")
+        << QByteArray("k\n\n") << QStringList{u"k"_s, u""_s};
+    QTest::newRow("no final line end") << QByteArray("x\ny") << QStringList{u"x"_s, u"y"_s};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("UTF-8 mark before the first key")
-        << QByteArray("\xEF\xBB\xBFk1\nk2\n") << QStringList{"k1", "k2"};
+        << QByteArray("\xEF\xBB\xBFk1\nk2\n") << QStringList{u"k1"_s, u"k2"_s};
     QTest::newRow("every printable ASCII character")
         << QByteArray("!\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~\n")
-        << QStringList{"!\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~"};
+        << QStringList{u"!\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~"_s};
 }
 
 // Keys travel as Latin-1: anything outside printable ASCII would become '?' on the wire, or
@@ -79,7 +80,7 @@ void tst_KeyFile::refused()
     QFETCH(QByteArray, content);
     QFETCH(int, line);
     QTemporaryDir dir;
-    QFile f(dir.filePath("n.key"));
+    QFile f(dir.filePath(u"n.key"_s));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
     f.close();
@@ -97,7 +98,7 @@ void tst_KeyFile::read()
     QFETCH(QByteArray, content);
     QFETCH(QStringList, keys);
     QTemporaryDir dir;
-    QFile f(dir.filePath("n.key"));
+    QFile f(dir.filePath(u"n.key"_s));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
     f.close();
@@ -110,8 +111,8 @@ void tst_KeyFile::unreadable()
 {
     QTemporaryDir dir;
     KeyFile k;
-    QVERIFY(!k.read(dir.filePath("missing.key")));
-    QVERIFY(k.errorString().contains("missing.key"));
+    QVERIFY(!k.read(dir.filePath(u"missing.key"_s)));
+    QVERIFY(k.errorString().contains(u"missing.key"_s));
     QVERIFY(k.keys().isEmpty());
 }
 
@@ -119,16 +120,16 @@ void tst_KeyFile::unreadable()
 void tst_KeyFile::fifoDoesNotBlock()
 {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath("n.key");
+    const QString fifo = dir.filePath(u"n.key"_s);
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     KeyFile k;
     QVERIFY(!k.read(fifo));
     QCOMPARE(k.error(), KeyFile::Error::NotPlainFile);
-    QVERIFY(k.errorString().contains("not a regular file"));
+    QVERIFY(k.errorString().contains(u"not a regular file"_s));
     QVERIFY(!k.read(u"/dev/zero"_s));
     QCOMPARE(k.error(), KeyFile::Error::NotPlainFile);
 
-    QFile big(dir.filePath("big.key"));
+    QFile big(dir.filePath(u"big.key"_s));
     QVERIFY(big.open(QIODevice::WriteOnly));
     big.write(QByteArray(KeyFile::MaxBytes + 1, 'k'));
     big.close();

@@ -98,7 +98,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(loadElementTable());
-        QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+        QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
         buildOptionTables(config);
         QVERIFY(m_dir.isValid());
     }

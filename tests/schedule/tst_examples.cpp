@@ -28,7 +28,7 @@ private slots:
 void tst_Examples::initTestCase()
 {
     QVERIFY(loadElementTable());
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     buildOptionTables(config);
 }
 

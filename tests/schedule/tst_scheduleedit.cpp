@@ -775,7 +775,8 @@ void tst_ScheduleEdit::blockFileRoundTrip()
         type(edit(line, "MeasTimes"), u"240"_s);
     }
     combo(line, "BlockUnit")->setCurrentIndex(unit);
-    const QString path = m_dir.filePath(u"round-%1.prm"_s.arg(QTest::currentDataTag()));
+    const QString path =
+        m_dir.filePath(u"round-%1.prm"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
 
     line.saveBlockDefFile();
     QSignalSpy log(&line, &ScheduleEdit::log);

@@ -89,7 +89,7 @@ void tst_ScheduleLine::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(loadElementTable());
     config.clear();
-    QVERIFY(config.readFile(TOLVANE_SOURCE_DIR "/config.cfg"));
+    QVERIFY(config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg")));
     buildOptionTables(config);
 }
 

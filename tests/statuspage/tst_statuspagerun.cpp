@@ -138,18 +138,26 @@ void TestStatusPageRun::apiFollowsTheRun()
     Body &body = *line.body();
 
     QJsonObject s = status();
-    QCOMPARE(s.value("state").toString(), QStringLiteral("idle"));
-    QCOMPARE(s.value("relay").toString(), QStringLiteral("connected"));
-    QVERIFY(s.value("current").isNull());
-    const QJsonArray lines = s.value("lines").toArray();
+    QCOMPARE(s.value(QStringLiteral("state")).toString(), QStringLiteral("idle"));
+    QCOMPARE(s.value(QStringLiteral("relay")).toString(), QStringLiteral("connected"));
+    QVERIFY(s.value(QStringLiteral("current")).isNull());
+    const QJsonArray lines = s.value(QStringLiteral("lines")).toArray();
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.at(1).toObject().value("sample").toString(), hostile);
-    QCOMPARE(lines.at(2).toObject().value("elementEdge").toString(), QStringLiteral("Zn-K"));
-    QCOMPARE(lines.at(0).toObject().value("scanType").toString(), QStringLiteral("Quick"));
-    QVERIFY(lines.at(0).toObject().value("estimatedSeconds").toInt() > 300);
-    QCOMPARE(lines.at(0).toObject().value("state").toString(), QStringLiteral("pending"));
-    QCOMPARE(s.value("flags").toArray().size(), 12);
-    QVERIFY(s.value("flags").toArray().at(0).toObject().value("on").toBool()); // target ready
+    QCOMPARE(lines.at(1).toObject().value(QStringLiteral("sample")).toString(), hostile);
+    QCOMPARE(lines.at(2).toObject().value(QStringLiteral("elementEdge")).toString(),
+             QStringLiteral("Zn-K"));
+    QCOMPARE(lines.at(0).toObject().value(QStringLiteral("scanType")).toString(),
+             QStringLiteral("Quick"));
+    QVERIFY(lines.at(0).toObject().value(QStringLiteral("estimatedSeconds")).toInt() > 300);
+    QCOMPARE(lines.at(0).toObject().value(QStringLiteral("state")).toString(),
+             QStringLiteral("pending"));
+    QCOMPARE(s.value(QStringLiteral("flags")).toArray().size(), 12);
+    QVERIFY(s.value(QStringLiteral("flags"))
+                .toArray()
+                .at(0)
+                .toObject()
+                .value(QStringLiteral("on"))
+                .toBool()); // target ready
 
     line.press("Go");
     // What the page says as the run goes, one entry per change.
@@ -162,31 +170,34 @@ void TestStatusPageRun::apiFollowsTheRun()
         QVERIFY(!s.isEmpty());
         if (!line.finishes().isEmpty())
             break;
-        const QString state = s.value("state").toString();
+        const QString state = s.value(QStringLiteral("state")).toString();
         QVERIFY2(state == QLatin1String("running") || state == QLatin1String("waiting") ||
                      state == QLatin1String("idle"),
                  qPrintable(state));
-        const QJsonObject current = s.value("current").toObject();
-        const int number = current.value("number").toInt();
+        const QJsonObject current = s.value(QStringLiteral("current")).toObject();
+        const int number = current.value(QStringLiteral("number")).toInt();
         if (number > 0 && (currentSeen.isEmpty() || currentSeen.last() != number)) {
             currentSeen << number;
-            QCOMPARE(current.value("sample").toString(),
+            QCOMPARE(current.value(QStringLiteral("sample")).toString(),
                      body.schedule().at(number - 1)->toStringList().value(1));
         }
-        const QJsonObject progress = s.value("progress").toObject();
-        if (progress.value("active").toBool()) {
-            QCOMPARE(progress.value("total").toInt(), 3);
-            const int done = progress.value("done").toInt();
+        const QJsonObject progress = s.value(QStringLiteral("progress")).toObject();
+        if (progress.value(QStringLiteral("active")).toBool()) {
+            QCOMPARE(progress.value(QStringLiteral("total")).toInt(), 3);
+            const int done = progress.value(QStringLiteral("done")).toInt();
             if (doneSeen.isEmpty() || doneSeen.last() != done)
                 doneSeen << done;
-            sawRemaining = sawRemaining || (!progress.value("remaining").toString().isEmpty() &&
-                                            !progress.value("finishClock").toString().isEmpty());
+            sawRemaining = sawRemaining ||
+                           (!progress.value(QStringLiteral("remaining")).toString().isEmpty() &&
+                            !progress.value(QStringLiteral("finishClock")).toString().isEmpty());
         }
         if (number > 0) {
             // The running line is coloured as running, in the API as in the window.
-            const QJsonObject l = s.value("lines").toArray().at(number - 1).toObject();
-            if (l.value("colour").toString() == QLatin1String("running"))
-                sawMeasuring = sawMeasuring || !current.value("stage").toString().isEmpty();
+            const QJsonObject l =
+                s.value(QStringLiteral("lines")).toArray().at(number - 1).toObject();
+            if (l.value(QStringLiteral("colour")).toString() == QLatin1String("running"))
+                sawMeasuring =
+                    sawMeasuring || !current.value(QStringLiteral("stage")).toString().isEmpty();
             compareColours(s);
         }
         QTest::qWait(50);
@@ -200,16 +211,22 @@ void TestStatusPageRun::apiFollowsTheRun()
     QVERIFY(sawMeasuring);
 
     s = status();
-    QCOMPARE(s.value("state").toString(), QStringLiteral("finished"));
-    QVERIFY(s.value("current").isNull());
-    QCOMPARE(s.value("progress").toObject().value("done").toInt(), 3);
-    for (const QJsonValue &l : s.value("lines").toArray())
-        QCOMPARE(l.toObject().value("state").toString(), QStringLiteral("done"));
+    QCOMPARE(s.value(QStringLiteral("state")).toString(), QStringLiteral("finished"));
+    QVERIFY(s.value(QStringLiteral("current")).isNull());
+    QCOMPARE(s.value(QStringLiteral("progress")).toObject().value(QStringLiteral("done")).toInt(),
+             3);
+    for (const QJsonValue &l : s.value(QStringLiteral("lines")).toArray())
+        QCOMPARE(l.toObject().value(QStringLiteral("state")).toString(), QStringLiteral("done"));
     compareColours(s);
-    QCOMPARE(s.value("lines").toArray().at(2).toObject().value("colour").toString(),
+    QCOMPARE(s.value(QStringLiteral("lines"))
+                 .toArray()
+                 .at(2)
+                 .toObject()
+                 .value(QStringLiteral("colour"))
+                 .toString(),
              QStringLiteral("finished"));
-    QVERIFY(!s.value("log").toArray().isEmpty());
-    QVERIFY(s.value("log").toArray().size() <= 50);
+    QVERIFY(!s.value(QStringLiteral("log")).toArray().isEmpty());
+    QVERIFY(s.value(QStringLiteral("log")).toArray().size() <= 50);
 
     // The journal of the run, as CSV: the header and one row per line.
     const HttpReply journal = get(m_port, "/api/journal", bearer(token));
@@ -227,16 +244,28 @@ void TestStatusPageRun::operatorStopIsReported()
     QVERIFY(startBeamline(line, {QStringLiteral("--time-scale"), QStringLiteral("0.02")}));
     line.press("Go");
     QVERIFY(QTest::qWaitFor(
-        [&] { return status().value("current").toObject().value("number").toInt() == 2; }, 60000));
+        [&] {
+            return status()
+                       .value(QStringLiteral("current"))
+                       .toObject()
+                       .value(QStringLiteral("number"))
+                       .toInt() == 2;
+        },
+        60000));
     line.press("Stop");
     const QJsonObject s = status();
-    QCOMPARE(s.value("state").toString(), QStringLiteral("stopped"));
-    const QJsonArray lines = s.value("lines").toArray();
-    QCOMPARE(lines.at(0).toObject().value("state").toString(), QStringLiteral("done"));
-    QCOMPARE(lines.at(1).toObject().value("state").toString(), QStringLiteral("stopped"));
-    QCOMPARE(lines.at(2).toObject().value("state").toString(), QStringLiteral("pending"));
+    QCOMPARE(s.value(QStringLiteral("state")).toString(), QStringLiteral("stopped"));
+    const QJsonArray lines = s.value(QStringLiteral("lines")).toArray();
+    QCOMPARE(lines.at(0).toObject().value(QStringLiteral("state")).toString(),
+             QStringLiteral("done"));
+    QCOMPARE(lines.at(1).toObject().value(QStringLiteral("state")).toString(),
+             QStringLiteral("stopped"));
+    QCOMPARE(lines.at(2).toObject().value(QStringLiteral("state")).toString(),
+             QStringLiteral("pending"));
     compareColours(s);
-    QCOMPARE(s.value("progress").toObject().value("active").toBool(), false);
+    QCOMPARE(
+        s.value(QStringLiteral("progress")).toObject().value(QStringLiteral("active")).toBool(),
+        false);
 }
 
 void TestStatusPageRun::promptIsShownWhileTheRunWaits()
@@ -252,17 +281,18 @@ void TestStatusPageRun::promptIsShownWhileTheRunWaits()
     const QList<Prompt *> open = body.prompts()->prompts();
 
     QJsonObject s = status();
-    QCOMPARE(s.value("state").toString(), QStringLiteral("waiting"));
-    QCOMPARE(s.value("prompt").toString(), open.last()->message());
-    QVERIFY(!s.value("prompt").toString().isEmpty());
-    QCOMPARE(s.value("current").toObject().value("number").toInt(), 1);
+    QCOMPARE(s.value(QStringLiteral("state")).toString(), QStringLiteral("waiting"));
+    QCOMPARE(s.value(QStringLiteral("prompt")).toString(), open.last()->message());
+    QVERIFY(!s.value(QStringLiteral("prompt")).toString().isEmpty());
+    QCOMPARE(s.value(QStringLiteral("current")).toObject().value(QStringLiteral("number")).toInt(),
+             1);
 
     for (Prompt *p : open)
         p->findChild<QPushButton *>(QStringLiteral("PromptOk"))->click();
     QVERIFY(QTest::qWaitFor([&] { return body.prompts()->prompts().isEmpty(); }, 5000));
     s = status();
-    QCOMPARE(s.value("state").toString(), QStringLiteral("running"));
-    QCOMPARE(s.value("prompt").toString(), QString());
+    QCOMPARE(s.value(QStringLiteral("state")).toString(), QStringLiteral("running"));
+    QCOMPARE(s.value(QStringLiteral("prompt")).toString(), QString());
     line.press("Stop");
 }
 

@@ -382,36 +382,37 @@ void TestStatusServer::statusFollowsTheSnapshot()
     const HttpReply r = get(m_port, "/api/status", bearer(token));
     QCOMPARE(r.status, 200);
     const QJsonObject s = QJsonDocument::fromJson(r.body).object();
-    QCOMPARE(s.value("state").toString(), QStringLiteral("waiting"));
-    QCOMPARE(s.value("prompt").toString(), QStringLiteral("Change the gases"));
-    const QJsonObject current = s.value("current").toObject();
-    QCOMPARE(current.value("number").toInt(), 2);
-    QCOMPARE(current.value("sample").toString(), hostile);
-    QCOMPARE(current.value("stage").toString(), QStringLiteral("In Meas."));
-    const QJsonObject progress = s.value("progress").toObject();
-    QCOMPARE(progress.value("done").toInt(), 1);
-    QCOMPARE(progress.value("total").toInt(), 3);
-    QCOMPARE(progress.value("remainingSeconds").toInt(), 125);
-    QCOMPARE(progress.value("finishClock").toString(), QStringLiteral("23:05"));
-    const QJsonArray flags = s.value("flags").toArray();
+    QCOMPARE(s.value(QStringLiteral("state")).toString(), QStringLiteral("waiting"));
+    QCOMPARE(s.value(QStringLiteral("prompt")).toString(), QStringLiteral("Change the gases"));
+    const QJsonObject current = s.value(QStringLiteral("current")).toObject();
+    QCOMPARE(current.value(QStringLiteral("number")).toInt(), 2);
+    QCOMPARE(current.value(QStringLiteral("sample")).toString(), hostile);
+    QCOMPARE(current.value(QStringLiteral("stage")).toString(), QStringLiteral("In Meas."));
+    const QJsonObject progress = s.value(QStringLiteral("progress")).toObject();
+    QCOMPARE(progress.value(QStringLiteral("done")).toInt(), 1);
+    QCOMPARE(progress.value(QStringLiteral("total")).toInt(), 3);
+    QCOMPARE(progress.value(QStringLiteral("remainingSeconds")).toInt(), 125);
+    QCOMPARE(progress.value(QStringLiteral("finishClock")).toString(), QStringLiteral("23:05"));
+    const QJsonArray flags = s.value(QStringLiteral("flags")).toArray();
     QCOMPARE(flags.size(), 2);
-    QVERIFY(flags.at(1).toObject().value("on").toBool());
-    QCOMPARE(s.value("relay").toString(), QStringLiteral("connected"));
-    const QJsonObject l = s.value("lines").toArray().at(0).toObject();
-    QCOMPARE(l.value("elementEdge").toString(), QStringLiteral("Cu-K"));
-    QCOMPARE(l.value("colour").toString(), QStringLiteral("running"));
-    const QJsonArray log = s.value("log").toArray();
+    QVERIFY(flags.at(1).toObject().value(QStringLiteral("on")).toBool());
+    QCOMPARE(s.value(QStringLiteral("relay")).toString(), QStringLiteral("connected"));
+    const QJsonObject l = s.value(QStringLiteral("lines")).toArray().at(0).toObject();
+    QCOMPARE(l.value(QStringLiteral("elementEdge")).toString(), QStringLiteral("Cu-K"));
+    QCOMPARE(l.value(QStringLiteral("colour")).toString(), QStringLiteral("running"));
+    const QJsonArray log = s.value(QStringLiteral("log")).toArray();
     QCOMPARE(log.size(), StatusSnapshot::logLines);
-    QCOMPARE(log.last().toObject().value("text").toString(),
+    QCOMPARE(log.last().toObject().value(QStringLiteral("text")).toString(),
              QStringLiteral("line %1").arg(StatusSnapshot::logLines + 9));
-    QCOMPARE(log.last().toObject().value("colour").toString(), QStringLiteral("#ff0000"));
-    QVERIFY(!s.value("version").toString().isEmpty());
+    QCOMPARE(log.last().toObject().value(QStringLiteral("colour")).toString(),
+             QStringLiteral("#ff0000"));
+    QVERIFY(!s.value(QStringLiteral("version")).toString().isEmpty());
 
     // The prompt is only shown while the run waits for it.
     m_snapshot->setRunState(StatusSnapshot::RunState::Running);
     const QJsonObject running =
         QJsonDocument::fromJson(get(m_port, "/api/status", bearer(token)).body).object();
-    QCOMPARE(running.value("prompt").toString(), QString());
+    QCOMPARE(running.value(QStringLiteral("prompt")).toString(), QString());
 }
 
 void TestStatusServer::doesNotStartWithoutTokenOrPort()
@@ -431,16 +432,16 @@ void TestStatusServer::textsInTheProgramsLanguage()
 {
     QJsonObject texts =
         QJsonDocument::fromJson(get(m_port, "/api/texts", bearer(token)).body).object();
-    QCOMPARE(texts.value("lang").toString(), QStringLiteral("en"));
-    QCOMPARE(texts.value("running").toString(), QStringLiteral("Running"));
+    QCOMPARE(texts.value(QStringLiteral("lang")).toString(), QStringLiteral("en"));
+    QCOMPARE(texts.value(QStringLiteral("running")).toString(), QStringLiteral("Running"));
 
     QTranslator japanese;
     QVERIFY(japanese.load(QStringLiteral(":/tolvane_ja_JP")));
     QCoreApplication::installTranslator(&japanese);
     texts = QJsonDocument::fromJson(get(m_port, "/api/texts", bearer(token)).body).object();
     QCoreApplication::removeTranslator(&japanese);
-    QCOMPARE(texts.value("lang").toString(), QStringLiteral("ja"));
-    QCOMPARE(texts.value("running").toString(), QStringLiteral("実行中"));
+    QCOMPARE(texts.value(QStringLiteral("lang")).toString(), QStringLiteral("ja"));
+    QCOMPARE(texts.value(QStringLiteral("running")).toString(), QStringLiteral("実行中"));
     // Every text the page's markup names is there.
     const QByteArray page = get(m_port, "/", bearer(token)).body;
     static const QRegularExpression named(QStringLiteral("data-text=\"([A-Za-z]+)\""));
@@ -451,12 +452,12 @@ void TestStatusServer::textsInTheProgramsLanguage()
     }
     QVERIFY(names > 10);
     // And those the script asks for, none of them empty.
-    for (const QString key :
+    for (const char *key :
          {"idle",        "running",   "waiting",   "stopped",     "finished",     "failed",
           "progress",    "remaining", "pending",   "lineRunning", "done",         "lineFailed",
           "lineStopped", "skipped",   "connected", "connecting",  "disconnected", "updated",
           "version",     "noAnswer",  "denied"})
-        QVERIFY2(!texts.value(key).toString().isEmpty(), qPrintable(key));
+        QVERIFY2(!texts.value(QLatin1String(key)).toString().isEmpty(), key);
 }
 
 QTEST_GUILESS_MAIN(TestStatusServer)

@@ -7,7 +7,8 @@ namespace testsupport {
 // The committed element table; TOLVANE_SOURCE_DIR comes from tolvane_add_test.
 inline bool loadElementTable()
 {
-    return xrayDataBase.readDataFile(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt");
+    return xrayDataBase.readDataFile(
+        QStringLiteral(TOLVANE_SOURCE_DIR "/src/app/XrayDataBase2.txt"));
 }
 
 } // namespace testsupport
