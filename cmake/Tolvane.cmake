@@ -1,17 +1,14 @@
 # Shared build settings and helpers for every target of the tree.
 
-# The warnings and Qt switches every target of ours compiles with, linked PRIVATE by each
-# target so that nothing reaches a consumer through a library's interface.
+# The warnings and Qt switches every target of ours compiles with (the programs, their
+# libraries, the tests and their helpers, the benchmarks, the fuzz targets), linked PRIVATE by
+# each target so that nothing reaches a consumer through a library's interface. With
+# QT_NO_CAST_FROM_ASCII every char string says how it becomes text (Latin-1, UTF-8 or a
+# literal), so no byte string turns into text by a guess.
 add_library(tolvane_build_flags INTERFACE)
 target_compile_options(tolvane_build_flags INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
-target_compile_definitions(tolvane_build_flags INTERFACE QT_USE_QSTRINGBUILDER)
-# The program's own code also says how every char string becomes text (Latin-1, UTF-8 or a
-# literal). The tests, the test helpers and the benchmarks still build QStrings from plain
-# char literals in many places, so they link tolvane_build_flags alone.
-add_library(tolvane_product_flags INTERFACE)
-target_link_libraries(tolvane_product_flags INTERFACE tolvane_build_flags)
-target_compile_definitions(tolvane_product_flags INTERFACE QT_NO_CAST_FROM_ASCII)
+target_compile_definitions(tolvane_build_flags INTERFACE QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_ASCII)
 
 # The sanitizers are a mode of the whole build, like the build type: every object, ours and
 # the test programs', must be instrumented alike or the checks miss what crosses between them.
@@ -25,13 +22,13 @@ endif()
 function(tolvane_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PRIVATE tolvane_product_flags)
+    target_link_libraries(${name} PRIVATE tolvane_build_flags)
 endfunction()
 
 # tolvane_executable(name sources...): a program of the tree (the programs, tools, fuzz targets).
 function(tolvane_executable name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE tolvane_product_flags)
+    target_link_libraries(${name} PRIVATE tolvane_build_flags)
 endfunction()
 
 # tolvane_add_test(tst_name [SOURCES extra.cpp extra.h ...] LIBS lib ...)
