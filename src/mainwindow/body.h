@@ -53,6 +53,8 @@ public:
     ScheduleEdit *existingEditorOf(const ScheduleLine *line) const;
     Orvel *relay() const { return relayClient; }
     LogArea *logWindow() const { return logArea; }
+    // A line in the log window; the window's helpers log through it too.
+    void logLine(const QString &msg, const QColor &c);
     // The row of run buttons under the schedule, where the run's helpers add their widgets.
     QGridLayout *runBar() const;
     // The button that shows the pre-run report.
@@ -169,7 +171,6 @@ private:
     QString scheduleText();
     void noticedScheduleSettled(const QString &csvText);
     void noticedLineFailed(int idx);
-    void logLine(const QString &msg, const QColor &c);
 
     BodyForm *ui = nullptr;
     LogArea *logArea = nullptr;

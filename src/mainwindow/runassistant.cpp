@@ -23,15 +23,15 @@ RunAssistant::RunAssistant(Body *body)
     , m_body(body)
     , m_overheads(RunEstimate::Overheads::fromConfig())
 {
-    connect(&m_autosave, &Autosave::log, this, &RunAssistant::logLine);
-    connect(&m_journal, &RunJournal::log, this, &RunAssistant::logLine);
+    connect(&m_autosave, &Autosave::log, m_body, &Body::logLine);
+    connect(&m_journal, &RunJournal::log, m_body, &Body::logLine);
     m_autosave.setDirectory(body->scheduleDirectory());
     const QString ownName = m_autosave.claim();
     if (!ownName.isEmpty())
-        logLine(ownName, Qt::blue);
+        m_body->logLine(ownName, Qt::blue);
     const QString previous = m_autosave.takeOverPrevious();
     if (!previous.isEmpty()) {
-        logLine(previous, Qt::blue);
+        m_body->logLine(previous, Qt::blue);
         // The log window is hidden at start: a schedule to recover must not go unseen.
         body->showLogWindow();
     }
@@ -82,12 +82,6 @@ RunAssistant::RunAssistant(Body *body)
 RunAssistant::~RunAssistant()
 {
     delete m_report;
-}
-
-void RunAssistant::logLine(const QString &msg, const QColor &c)
-{
-    if (LogArea *log = m_body->logWindow())
-        log->log(msg, c);
 }
 
 void RunAssistant::scheduleChanged()
@@ -224,7 +218,7 @@ void RunAssistant::noticedLineNotStarted(int idx, const QString &reason)
     closeFinishedLine(now);
     m_journal.setDirectory(journalDirectory());
     m_journal.lineNotStarted(idx, m_body->schedule().value(idx), reason, now);
-    logLine(reason, Qt::red);
+    m_body->logLine(reason, Qt::red);
 }
 
 void RunAssistant::noticedExecuting(int idx)

@@ -76,7 +76,6 @@ private:
     void updateEstimates();
     void closeFinishedLine(const QDateTime &now);
     QString failureMessage() const;
-    void logLine(const QString &msg, const QColor &c);
 
     Body *m_body;
     Csv m_csv;

@@ -75,20 +75,15 @@ StatusPageLink::~StatusPageLink()
     m_server = nullptr;
 }
 
-void StatusPageLink::logLine(const QString &msg, const QColor &c)
-{
-    if (LogArea *log = m_body->logWindow())
-        log->log(msg, c);
-}
-
 void StatusPageLink::startServer()
 {
     const QString portText = config.value(QStringLiteral("STATUS_HTTP_PORT"), QStringLiteral("0"));
     bool ok = false;
     const int port = portText.trimmed().toInt(&ok);
     if (!ok || port < 0 || port > 65535) {
-        logLine(tr("No status page: STATUS_HTTP_PORT \"%1\" is not a port number.").arg(portText),
-                Qt::red);
+        m_body->logLine(
+            tr("No status page: STATUS_HTTP_PORT \"%1\" is not a port number.").arg(portText),
+            Qt::red);
         return;
     }
     if (port == 0)
@@ -100,7 +95,7 @@ void StatusPageLink::startServer()
     if (addressText.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         address = QHostAddress::LocalHost;
     else if (!address.setAddress(addressText)) {
-        logLine(
+        m_body->logLine(
             tr("No status page: STATUS_HTTP_ADDRESS \"%1\" is not an IP address.").arg(addressText),
             Qt::red);
         return;
@@ -109,7 +104,7 @@ void StatusPageLink::startServer()
     const StatusAccess::TokenFile token =
         StatusAccess::readTokenFile(config.value(QStringLiteral("STATUS_HTTP_TOKEN_FILE")));
     if (!token.error.isEmpty()) {
-        logLine(tr("No status page: %1.").arg(token.error), Qt::red);
+        m_body->logLine(tr("No status page: %1.").arg(token.error), Qt::red);
         return;
     }
 
@@ -119,11 +114,11 @@ void StatusPageLink::startServer()
     // The schedule and the countdown are read when someone asks, not all night long.
     connect(server, &StatusServer::statusRequested, this, &StatusPageLink::refresh);
     if (!server->start(address, quint16(port))) {
-        logLine(tr("No status page: cannot listen on %1 port %2: %3.")
-                    .arg(addressText)
-                    .arg(port)
-                    .arg(server->errorString()),
-                Qt::red);
+        m_body->logLine(tr("No status page: cannot listen on %1 port %2: %3.")
+                            .arg(addressText)
+                            .arg(port)
+                            .arg(server->errorString()),
+                        Qt::red);
         delete server;
         return;
     }
@@ -131,11 +126,11 @@ void StatusPageLink::startServer()
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
                              ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
                              : address.toString();
-    logLine(tr("Status page at http://%1:%2/ (read-only; open it once with ?token= and the "
-               "token of the token file).")
-                .arg(host)
-                .arg(server->port()),
-            Qt::blue);
+    m_body->logLine(tr("Status page at http://%1:%2/ (read-only; open it once with ?token= and the "
+                       "token of the token file).")
+                        .arg(host)
+                        .arg(server->port()),
+                    Qt::blue);
 }
 
 void StatusPageLink::refresh()

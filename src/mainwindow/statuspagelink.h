@@ -50,7 +50,6 @@ private:
     void markLine(int idx, const QString &state);
     void updateRunState();
     void updateProgress();
-    void logLine(const QString &msg, const QColor &c);
 
     Body *m_body;
     StatusSnapshot m_snapshot;

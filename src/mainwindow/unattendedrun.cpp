@@ -53,7 +53,7 @@ UnattendedRun::UnattendedRun(Body *body)
     m_reconnect = new RelayReconnect(body->relay(), this);
     m_reconnect->setMaxBackoff(
         config.value(QStringLiteral("AUTO_RECONNECT"), QStringLiteral("0")).toInt());
-    connect(m_reconnect, &RelayReconnect::log, this, &UnattendedRun::logLine);
+    connect(m_reconnect, &RelayReconnect::log, m_body, &Body::logLine);
 
     offerRecovery();
 }
@@ -62,12 +62,6 @@ UnattendedRun::~UnattendedRun()
 {
     m_body->executor()->setLineGate({});
     delete m_recovery.data();
-}
-
-void UnattendedRun::logLine(const QString &msg, const QColor &c)
-{
-    if (LogArea *log = m_body->logWindow())
-        log->log(msg, c);
 }
 
 void UnattendedRun::buildWidgets()
@@ -108,9 +102,9 @@ void UnattendedRun::buildWidgets()
             return;
         }
         exec->setStopAfterLine(checked);
-        logLine(checked ? tr("The run will end after line %1.").arg(exec->lineIndex() + 1)
-                        : tr("The run goes on after line %1.").arg(exec->lineIndex() + 1),
-                Qt::blue);
+        m_body->logLine(checked ? tr("The run will end after line %1.").arg(exec->lineIndex() + 1)
+                                : tr("The run goes on after line %1.").arg(exec->lineIndex() + 1),
+                        Qt::blue);
     });
 
     connect(m_skip, &QCheckBox::toggled, &m_options, &RunOptions::setSkipFailedLines);
@@ -140,10 +134,11 @@ void UnattendedRun::readConfig()
     if (policy.compare(QLatin1String("skip"), Qt::CaseInsensitive) == 0) {
         m_options.setSkipFailedLines(true);
     } else if (policy.compare(QLatin1String("stop"), Qt::CaseInsensitive) != 0) {
-        logLine(tr("ON_LINE_FAILURE must be \"stop\" or \"skip\", not \"%1\"; failed lines stop "
-                   "the run.")
-                    .arg(policy),
-                Qt::red);
+        m_body->logLine(
+            tr("ON_LINE_FAILURE must be \"stop\" or \"skip\", not \"%1\"; failed lines stop "
+               "the run.")
+                .arg(policy),
+            Qt::red);
     }
 
     const QString factor = config.value(QStringLiteral("LINE_TIMEOUT_FACTOR")).trimmed();
@@ -153,10 +148,11 @@ void UnattendedRun::readConfig()
         if (ok && std::isfinite(f) && f >= 0) {
             m_timeoutFactor = f;
         } else {
-            logLine(tr("LINE_TIMEOUT_FACTOR must be a number of 0 or more, not \"%1\"; lines have "
-                       "no time limit.")
-                        .arg(factor),
-                    Qt::red);
+            m_body->logLine(
+                tr("LINE_TIMEOUT_FACTOR must be a number of 0 or more, not \"%1\"; lines have "
+                   "no time limit.")
+                    .arg(factor),
+                Qt::red);
         }
     }
 
@@ -200,7 +196,7 @@ void UnattendedRun::watchLine()
             .arg(QString::number(m_watchedLine + 1), RunEstimate::duration(m_limitSec),
                  QString::number(m_timeoutFactor, 'g', 4), RunEstimate::duration(estimate));
     exec->ctrl()->setErrMsg(reason);
-    logLine(reason, Qt::red);
+    m_body->logLine(reason, Qt::red);
     exec->failLine(reason);
 }
 
@@ -220,10 +216,10 @@ void UnattendedRun::noticedExecFinished(bool ok)
         targetLost
             ? tr("resumed by itself after %1 came back to the relay").arg(m_body->targetNodeName())
             : tr("resumed by itself after the relay connection came back");
-    logLine(tr("The run will resume with line %1 once Orvel and %2 are ready again.")
-                .arg(m_body->executor()->lineIndex() + 1)
-                .arg(m_body->targetNodeName()),
-            Qt::blue);
+    m_body->logLine(tr("The run will resume with line %1 once Orvel and %2 are ready again.")
+                        .arg(m_body->executor()->lineIndex() + 1)
+                        .arg(m_body->targetNodeName()),
+                    Qt::blue);
 }
 
 void UnattendedRun::noticedTargetReady(bool f)
@@ -238,7 +234,7 @@ void UnattendedRun::noticedTargetReady(bool f)
                                    .arg(m_body->targetNodeName())
                                    .arg(exec->lineIndex() + 1);
         exec->ctrl()->setErrMsg(reason);
-        logLine(reason, Qt::red);
+        m_body->logLine(reason, Qt::red);
         m_targetLost = true;
         exec->stop(false);
         return;
@@ -256,12 +252,13 @@ void UnattendedRun::resumeNow()
         return;
     m_resumePending = false;
     const int line = exec->lineIndex() + 1;
-    logLine(tr("Resuming the run with line %1 from its beginning.").arg(line), Qt::blue);
+    m_body->logLine(tr("Resuming the run with line %1 from its beginning.").arg(line), Qt::blue);
     RunJournal *journal = m_body->runAssistant()->journal();
     journal->setNote(m_resumeNote);
     if (!m_body->startRun(Exec::FromHere)) {
         journal->setNote(QString());
-        logLine(tr("The run could not be resumed: %1").arg(exec->ctrl()->errMsg()), Qt::red);
+        m_body->logLine(tr("The run could not be resumed: %1").arg(exec->ctrl()->errMsg()),
+                        Qt::red);
     }
 }
 
@@ -272,16 +269,17 @@ void UnattendedRun::offerRecovery()
         RunJournal::takeOpenLine(assistant->journalDirectory(), assistant->autosave()->filePath());
     if (!open)
         return;
-    logLine(tr("The previous run of the program ended while line %1 was running (started %2, "
-               "data file %3): the program was closed or crashed.")
-                .arg(open->line)
-                .arg(open->started.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), open->dataFile),
-            Qt::red);
+    m_body->logLine(
+        tr("The previous run of the program ended while line %1 was running (started %2, "
+           "data file %3): the program was closed or crashed.")
+            .arg(open->line)
+            .arg(open->started.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), open->dataFile),
+        Qt::red);
     m_recoveryFile = assistant->autosave()->previousSessionFile();
     if (m_recoveryFile.isEmpty() && QFileInfo(open->autosave).isFile())
         m_recoveryFile = open->autosave;
     if (m_recoveryFile.isEmpty()) {
-        logLine(tr("No autosaved schedule of that run was found."), Qt::red);
+        m_body->logLine(tr("No autosaved schedule of that run was found."), Qt::red);
         return;
     }
     m_recoveryLine = open->line;
@@ -313,12 +311,13 @@ bool UnattendedRun::acceptRecovery()
     if (selected) {
         m_body->runAssistant()->journal()->setNote(
             tr("resumed after the program's previous run ended during this line"));
-        logLine(tr("Line %1 is selected: press Resume (\"This(here)\") to measure it again and "
-                   "go on.")
-                    .arg(m_recoveryLine),
-                Qt::blue);
+        m_body->logLine(
+            tr("Line %1 is selected: press Resume (\"This(here)\") to measure it again and "
+               "go on.")
+                .arg(m_recoveryLine),
+            Qt::blue);
     } else {
-        logLine(tr("The recovered schedule has no line %1.").arg(m_recoveryLine), Qt::red);
+        m_body->logLine(tr("The recovered schedule has no line %1.").arg(m_recoveryLine), Qt::red);
     }
     m_recoveryFile.clear();
     return selected;

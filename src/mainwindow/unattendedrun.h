@@ -52,7 +52,6 @@ private:
     void buildWidgets();
     void offerRecovery();
     QString gate(int idx);
-    void logLine(const QString &msg, const QColor &c);
 
     Body *m_body;
     RunOptions m_options;
