@@ -1,5 +1,6 @@
 #include "orvel-relay/relayserver.h"
 
+#include "core/tcpkeepalive.h"
 #include "core/textutil.h"
 #include "relay/amsg.h"
 #include "relay/keyfile.h"
@@ -15,8 +16,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -42,21 +41,6 @@ constexpr int fdLimitPauseMs = 200;
 constexpr qint64 failureMemoryMs = 60000;
 // Addresses whose failures are remembered; the oldest are forgotten beyond this.
 constexpr int maxFailureHosts = 4096;
-// Keep-alive: a peer that vanished without closing (host off, cable out) is dropped after
-// idle + count * interval seconds, about a minute, and its name is free again.
-constexpr int keepAliveIdleS = 30;
-constexpr int keepAliveIntervalS = 10;
-constexpr int keepAliveCount = 3;
-
-void enableKeepAlive(int fd)
-{
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &keepAliveIdleS, sizeof keepAliveIdleS);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &keepAliveIntervalS, sizeof keepAliveIntervalS);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &keepAliveCount, sizeof keepAliveCount);
-}
-
 int openSpareFd()
 {
     return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -290,7 +274,8 @@ void RelayServer::addPeer(QTcpSocket *socket)
     // Nodes answer with a short line and then, separately, an event: with Nagle's algorithm
     // the second one would wait for the peer's delayed ACK (40 ms on Linux).
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    enableKeepAlive(int(socket->socketDescriptor()));
+    // A peer that vanished without closing is dropped, and its name is free again.
+    TcpKeepAlive::enable(socket->socketDescriptor());
     // Before the login a line is short; Qt stops reading once this much waits unread.
     socket->setReadBufferSize(MaxLoginLine + 1);
     auto *peer = new Peer;

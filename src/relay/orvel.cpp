@@ -1,5 +1,6 @@
 #include "relay/orvel.h"
 
+#include "core/tcpkeepalive.h"
 #include "relay/connectstat.h"
 #include "relay/keyfile.h"
 #include "relay/relaylink.h"
@@ -259,6 +260,8 @@ void Orvel::connectedToOrvel()
 {
     // Commands go out one line at a time; none of them should wait for a delayed ACK.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // A relay that vanished without closing is noticed as the relay notices a lost node.
+    TcpKeepAlive::enable(socket->socketDescriptor());
 }
 
 void Orvel::disconnectedFromOrvel()

@@ -1,5 +1,6 @@
 #include "relay/relaylink.h"
 
+#include "core/tcpkeepalive.h"
 #include "relay/keyfile.h"
 
 #include <QTcpSocket>
@@ -33,6 +34,7 @@ RelayLink::RelayLink(QObject *parent)
         // An answer and the event that follows it are two writes; without this the event
         // waits for the relay's delayed ACK.
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        TcpKeepAlive::enable(m_socket->socketDescriptor());
         m_state = State::AwaitChallenge;
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &RelayLink::readLines);

@@ -1,5 +1,7 @@
 #include "orvel-relay/relayserver.h"
 #include "relay/keyfile.h"
+#include "relay/relaylink.h"
+#include "tcptimer.h"
 #include "testnode.h"
 
 #include <QDir>
@@ -365,32 +367,25 @@ void tst_RelayServer::fifoKeyFileDoesNotBlock()
 
 // Every connection has TCP keep-alive with short timers, so that a peer that vanished without
 // closing is dropped within about a minute. The kernel shows the armed timer (type 2) and its
-// time left in /proc/net/tcp for the relay's end of the connection.
+// time left in /proc/net/tcp; type 1 (retransmit) comes first, until the last line is
+// acknowledged. The relay's end of a node's connection is checked, and the end of a node that
+// connects through RelayLink, as the simulated node does.
 void tst_RelayServer::keepAliveOnEveryConnection()
 {
     TestNode *a = loggedIn(u"A"_s);
-    const quint16 clientPort = a->socket()->localPort();
-    const QByteArray relayEnd = QByteArray::number(m_port, 16).toUpper().rightJustified(4, '0');
-    const QByteArray clientEnd =
-        QByteArray::number(clientPort, 16).toUpper().rightJustified(4, '0');
-    // The relay's end: its timer field "type:time left"; type 1 (retransmit) until the welcome
-    // is acknowledged, then 2 (keep-alive).
-    auto relayTimer = [&] {
-        QFile tcp(u"/proc/net/tcp"_s);
-        if (!tcp.open(QIODevice::ReadOnly))
-            return QList<QByteArray>();
-        for (const QByteArray &row : tcp.readAll().split('\n')) {
-            const QList<QByteArray> f = row.simplified().split(' ');
-            if (f.size() >= 6 && f.at(1).endsWith(QByteArray(':' + relayEnd)) &&
-                f.at(2).endsWith(QByteArray(':' + clientEnd)))
-                return f.at(5).split(':');
-        }
-        return QList<QByteArray>();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(relayTimer().value(0), QByteArray("02"), 10000);
-    const double left =
-        relayTimer().value(1).toLongLong(nullptr, 16) / double(::sysconf(_SC_CLK_TCK));
-    QVERIFY2(left > 20 && left <= 30, qPrintable(QString::number(left)));
+    RelayLink link;
+    link.setName(u"B"_s);
+    link.setKeys({u"b1"_s});
+    link.connectToRelay(u"127.0.0.1"_s, m_port);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isLoggedIn(), 10000);
+
+    const quint16 aPort = a->socket()->localPort();
+    const quint16 linkPort = link.socket()->localPort();
+    for (const auto &[local, remote] : {std::pair{m_port, aPort}, std::pair{linkPort, m_port}}) {
+        QTRY_COMPARE_WITH_TIMEOUT(testsupport::tcpTimer(local, remote).type, 2, 10000);
+        const double left = testsupport::tcpTimer(local, remote).secondsLeft;
+        QVERIFY2(left > 20 && left <= 30, qPrintable(QString::number(left)));
+    }
 }
 
 void tst_RelayServer::secondLoginRefused()

@@ -1,6 +1,7 @@
 #include "relay/connectstat.h"
 #include "relay/orvel.h"
 #include "relay/relayreconnect.h"
+#include "tcptimer.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,7 @@ private slots:
     void reconnectsWithBackoffAfterLoss();
     void noReconnectAfterOperatorDisconnect();
     void silentRelayAttemptIsGivenUp();
+    void keepAliveOnTheConnection();
 
 private:
     void writeKeys(const QByteArray &content);
@@ -877,6 +879,19 @@ void tst_Orvel::silentRelayAttemptIsGivenUp()
     QTRY_VERIFY(orvel->isConnected());
     QVERIFY2(logText(reconnectLog).contains(u"Connected to Orvel again after 2 attempt"_s),
              qPrintable(logText(reconnectLog)));
+}
+
+// A relay that vanished without closing (host off, cable out) is noticed within about a
+// minute, as the relay notices a vanished node: the client's end of the connection has the
+// kernel's keep-alive timer (type 2 in /proc/net/tcp) armed with at most 30 s left.
+void tst_Orvel::keepAliveOnTheConnection()
+{
+    QVERIFY(connectFully());
+    const quint16 local = relay->peer->peerPort();
+    const quint16 remote = relay->server.serverPort();
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::tcpTimer(local, remote).type, 2, Timeout);
+    const double left = testsupport::tcpTimer(local, remote).secondsLeft;
+    QVERIFY2(left > 20 && left <= 30, qPrintable(QString::number(left)));
 }
 
 QTEST_MAIN(tst_Orvel)
