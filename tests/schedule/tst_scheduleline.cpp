@@ -9,6 +9,7 @@
 #include "testfiles.h"
 #include "testfixtures.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +41,34 @@ QList<double> nodesEv(const BlockSet &set)
     return out;
 }
 
+// A step line with user blocks at the given absolute positions (eV) and points.
+void makeUserStepLine(ScheduleLine &line, const QList<double> &nodes, const QList<int> &points,
+                      const QString &times)
+{
+    line.setIndex(Field::ScanType, 1);
+    line.setIndex(Field::BlockDefType, 2);
+    line.setBlocks(int(points.size()));
+    BlockSet &set = line.currentBlocks();
+    for (int i = 0; i < nodes.size(); ++i)
+        set.setStartPosText(i, QString::number(nodes.at(i), 'g', 10));
+    for (int i = 0; i < points.size(); ++i)
+        set.setPointsText(i, QString::number(points.at(i)));
+    type(line, "MeasTimes", times);
+}
+
+// A block set as the block-file tests compare it: per node its energy (eV), per block the
+// points and delta shown.
+QString describe(const BlockSet &set, int count)
+{
+    QStringList out;
+    for (int i = 0; i <= count; ++i) {
+        out << QString::number(set.startEv(i), 'g', 10);
+        if (i < count)
+            out << set.pointsText(i) << set.deltaText(i);
+    }
+    return out.join(u' ');
+}
+
 } // namespace
 
 // A schedule line without any widget: its values, the reactions that keep them consistent, its
@@ -56,6 +85,8 @@ private slots:
     void checkValues_data();
     void checkValues();
     void editedEdgeIsCheckedBeforeTheBlocksFollow();
+    void crystalFollowsTheEdge_data();
+    void crystalFollowsTheEdge();
     void scanTypeSwitchKeepsValues();
     void measTime_data();
     void measTime();
@@ -66,8 +97,16 @@ private slots:
     void record_data();
     void record();
     void recordBadCountIsLogged();
+    void recordRoundTrip_data();
+    void recordRoundTrip();
+    void recordBadInput_data();
+    void recordBadInput();
+    void blockFileRoundTrip_data();
     void blockFileRoundTrip();
+    void blockFileRead_data();
+    void blockFileRead();
     void blockFileFailures();
+    void blockFileOfNewLine();
     void blockCheck_data();
     void blockCheck();
     void standardLayoutsPassTheBlockCheck();
@@ -125,6 +164,13 @@ void tst_ScheduleLine::newLine()
                                                u"R-300"_s,    u"4665"_s,        u"0.300107"_s,
                                                u"R1100"_s}));
     QCOMPARE(ScheduleLine::fieldName(Field::BlockDefFile), u"BlockDefFile"_s);
+
+    // Not checked yet, the record still names the element by its symbol and a lacking edge by
+    // the default edge.
+    setText(&line, "TargetElm", u"29"_s);
+    setText(&line, "TargetCore", u"L9"_s);
+    QCOMPARE(line.toStringList().at(ScheduleLine::RecElement - 1), u"Cu"_s);
+    QCOMPARE(line.toStringList().at(ScheduleLine::RecEdge - 1), u"K"_s);
 }
 
 void tst_ScheduleLine::checkValues_data()
@@ -149,17 +195,24 @@ void tst_ScheduleLine::checkValues_data()
                               << none << u"K"_s;
     QTest::newRow("holder 0") << u"0"_s << u"S001"_s << u"Cu"_s << u"K"_s << u"a.dat"_s
                               << QStringList{holderMsg} << none << u"K"_s;
+    QTest::newRow("holder negative") << u"-3"_s << u"S001"_s << u"Cu"_s << u"K"_s << u"a.dat"_s
+                                     << QStringList{holderMsg} << none << u"K"_s;
     QTest::newRow("holder not a number") << u"abc"_s << u"S001"_s << u"Cu"_s << u"K"_s << u"a.dat"_s
                                          << QStringList{holderMsg} << none << u"K"_s;
     QTest::newRow("element by number")
         << u"1"_s << u"S001"_s << u"29"_s << u"K"_s << u"a.dat"_s << none << none << u"K"_s;
     QTest::newRow("element lower case") << u"1"_s << u"S001"_s << u"cu"_s << u"K"_s << u"a.dat"_s
                                         << QStringList{elementMsg} << none << u"K"_s;
+    QTest::newRow("element unknown number")
+        << u"1"_s << u"S001"_s << u"120"_s << u"K"_s << u"a.dat"_s << QStringList{elementMsg}
+        << none << u"K"_s;
     QTest::newRow("edge L3 stays")
         << u"1"_s << u"S001"_s << u"Cu"_s << u"L3"_s << u"a.dat"_s << none << none << u"L3"_s;
     QTest::newRow("edge lower case replaced")
         << u"1"_s << u"S001"_s << u"Cu"_s << u"l3"_s << u"a.dat"_s << none << QStringList{edgeMsg}
         << u"K"_s;
+    QTest::newRow("edge number replaced") << u"1"_s << u"S001"_s << u"Cu"_s << u"3"_s << u"a.dat"_s
+                                          << none << QStringList{edgeMsg} << u"K"_s;
     QTest::newRow("edge the element lacks replaced")
         << u"1"_s << u"S001"_s << u"He"_s << u"L3"_s << u"a.dat"_s << none << QStringList{edgeMsg}
         << u"K"_s;
@@ -235,6 +288,37 @@ void tst_ScheduleLine::editedEdgeIsCheckedBeforeTheBlocksFollow()
     QCOMPARE(units.d, 3.1356);
 }
 
+void tst_ScheduleLine::crystalFollowsTheEdge_data()
+{
+    QTest::addColumn<QList<int>>("choices"); // MonoCrystal indexes chosen, in order
+    QTest::addColumn<QString>("element");    // typed after them
+    QTest::addColumn<double>("d");
+
+    const double si111 = 3.1356;
+    const double si311 = 1.6375;
+    QTest::newRow("Cu K, automatic") << QList<int>{} << u"Cu"_s << si111;
+    QTest::newRow("Mo K at the top of the first range") << QList<int>{} << u"Mo"_s << si111;
+    QTest::newRow("Ag K above it") << QList<int>{} << u"Ag"_s << si311;
+    QTest::newRow("chosen crystal stays for Cu") << QList<int>{2} << u"Cu"_s << si311;
+    QTest::newRow("chosen crystal stays for Ag") << QList<int>{1} << u"Ag"_s << si111;
+    QTest::newRow("back to automatic, Cu") << QList<int>{2, 0} << u"Cu"_s << si111;
+    QTest::newRow("back to automatic, Ag") << QList<int>{1, 0} << u"Ag"_s << si311;
+}
+
+void tst_ScheduleLine::crystalFollowsTheEdge()
+{
+    QFETCH(QList<int>, choices);
+    QFETCH(QString, element);
+    QFETCH(double, d);
+    ScheduleLine line;
+    for (int idx : choices)
+        line.setIndex(Field::MonoCrystal, idx);
+    type(line, "TargetElm", element);
+    QCOMPARE(units.d, d);
+    QCOMPARE(line.latticeSpacing(), d);
+    QCOMPARE(line.monoCrystal(), choices.value(choices.size() - 1, 0));
+}
+
 void tst_ScheduleLine::scanTypeSwitchKeepsValues()
 {
     ScheduleLine line;
@@ -270,7 +354,9 @@ void tst_ScheduleLine::measTime_data()
     QTest::newRow("list, inside") << u"1, 1, 5, 10"_s << 2 << 5.0;
     QTest::newRow("list, last repeats") << u"1, 1, 5, 10"_s << 7 << 10.0;
     QTest::newRow("blanks only as separators") << u"2 4"_s << 1 << 4.0;
-    QTest::newRow("empty text is zero") << QString() << 3 << 0.0;
+    QTest::newRow("single number for every block") << u"300"_s << 5 << 300.0;
+    QTest::newRow("empty text is zero") << QString() << 0 << 0.0;
+    QTest::newRow("empty text is zero later too") << QString() << 3 << 0.0;
     QTest::newRow("not a number is zero") << u"x, 2"_s << 0 << 0.0;
     QTest::newRow("negative block index") << u"7, 8"_s << -1 << 7.0;
 }
@@ -352,6 +438,7 @@ void tst_ScheduleLine::record_data()
 {
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<double>>("nodes"); // eV of the nodes read; empty: not compared
 
     QTest::newRow("five fields keep the other defaults")
         << QStringList{u"5"_s, u"A1"_s}
@@ -362,7 +449,8 @@ void tst_ScheduleLine::record_data()
                        u"standard"_s, u"XAFS"_s,        u"MyBlock.prm"_s,
                        u"300"_s,      u"1"_s,           u"eV"_s,
                        u"R-300"_s,    u"4665"_s,        u"0.300107"_s,
-                       u"R1100"_s};
+                       u"R1100"_s}
+        << QList<double>{8679, 10079};
     QTest::newRow("number and aliases, step with user blocks in keV")
         << QStringList{u"2"_s,    u"s"_s,      u"c"_s,    u"r"_s,     u"f.dat"_s,
                        u"29"_s,   u"K"_s,      u"YES"_s,  u"N"_s,     u"si311"_s,
@@ -373,7 +461,8 @@ void tst_ScheduleLine::record_data()
                        u"Cu"_s,     u"K"_s,      u"Y"_s,    u"N"_s,      u"Si311"_s,
                        u"Step"_s,   u"Fluo"_s,   u"user"_s, u"XANES"_s,  u"b.prm"_s,
                        u"1, 2"_s,   u"2"_s,      u"keV"_s,  u"8.679"_s,  u"40"_s,
-                       u"0.0065"_s, u"R-0.04"_s, u"300"_s,  u"0.0003"_s, u"R0.05"_s};
+                       u"0.0065"_s, u"R-0.04"_s, u"300"_s,  u"0.0003"_s, u"R0.05"_s}
+        << QList<double>{8679, 8939, 9029};
     QTest::newRow("standard layout replaces the written nodes")
         << QStringList{u"3"_s,     u"s"_s, u"c"_s, u"r"_s,    u"f.dat"_s, u"Cu"_s,       u"K"_s,
                        u"-"_s,     u"-"_s, u"-"_s, u"Step"_s, u"Trans"_s, u"standard"_s, u"XANES"_s,
@@ -382,16 +471,36 @@ void tst_ScheduleLine::record_data()
                        u"K"_s,        u"-"_s,     u"-"_s,     u"-"_s,    u"Step"_s,  u"Trans"_s,
                        u"standard"_s, u"XANES"_s, u"b.prm"_s, u"1"_s,    u"3"_s,     u"eV"_s,
                        u"R-300"_s,    u"40"_s,    u"6.5"_s,   u"R-40"_s, u"300"_s,   u"0.3"_s,
-                       u"R50"_s,      u"45"_s,    u"10"_s,    u"R500"_s};
+                       u"R50"_s,      u"45"_s,    u"10"_s,    u"R500"_s}
+        << QList<double>{8679, 8939, 9029, 9479};
+    // Written before the end node was stored: it keeps what a new line has.
+    QTest::newRow("user blocks without the end node")
+        << QStringList{u"4"_s,    u"s"_s,    u"c"_s,           u"r"_s,   u"f.dat"_s, u"Cu"_s,
+                       u"K"_s,    u"-"_s,    u"-"_s,           u"-"_s,   u"Quick"_s, u"Trans"_s,
+                       u"user"_s, u"XAFS"_s, u"MyBlock.prm"_s, u"300"_s, u"1"_s,     u"eV"_s,
+                       u"8800"_s, u"4665"_s, u"0.3"_s}
+        << QStringList{u"4"_s,    u"s"_s,    u"c"_s,           u"r"_s,    u"f.dat"_s, u"Cu"_s,
+                       u"K"_s,    u"-"_s,    u"-"_s,           u"-"_s,    u"Quick"_s, u"Trans"_s,
+                       u"user"_s, u"XAFS"_s, u"MyBlock.prm"_s, u"300"_s,  u"1"_s,     u"eV"_s,
+                       u"8800"_s, u"4665"_s, u"0.274169"_s,    u"R1100"_s}
+        << QList<double>{8800, 10079};
 }
 
 void tst_ScheduleLine::record()
 {
     QFETCH(QStringList, fields);
     QFETCH(QStringList, expected);
+    QFETCH(QList<double>, nodes);
     ScheduleLine line;
     line.fromStringList(fields);
     QCOMPARE(line.toStringList(), expected);
+    if (!nodes.isEmpty()) {
+        const QList<double> got = nodesEv(line.currentBlocks());
+        QCOMPARE(got.size(), nodes.size());
+        for (int i = 0; i < nodes.size(); ++i)
+            QVERIFY2(qAbs(got.at(i) - nodes.at(i)) < 1e-6,
+                     qPrintable(u"node %1: %2"_s.arg(i).arg(got.at(i), 0, 'g', 12)));
+    }
     // And back again, unchanged.
     ScheduleLine copy;
     copy.copyFrom(line);
@@ -414,38 +523,269 @@ void tst_ScheduleLine::recordBadCountIsLogged()
     QCOMPARE(line.blocks(), 4);
 }
 
+void tst_ScheduleLine::recordRoundTrip_data()
+{
+    QTest::addColumn<int>("scanType");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<bool>("relative");
+
+    QTest::newRow("quick standard, eV") << 0 << 0 << true;
+    QTest::newRow("step user, eV absolute") << 1 << 0 << false;
+    QTest::newRow("step user, keV relative") << 1 << 1 << true;
+    QTest::newRow("step user, A absolute") << 1 << 2 << false;
+    QTest::newRow("step user, deg relative") << 1 << 3 << true;
+}
+
+// A line edited field by field, its positions shown absolute or relative in any unit, comes
+// back from its record.
+void tst_ScheduleLine::recordRoundTrip()
+{
+    QFETCH(int, scanType);
+    QFETCH(int, unit);
+    QFETCH(bool, relative);
+
+    ScheduleLine line;
+    setText(&line, "HolderNo", u"3"_s);
+    type(line, "Comment", u"Fe, \"oxidised\" 5%"_s);
+    type(line, "TargetElm", u"26"_s);
+    line.setIndex(Field::MeasDark, 2);
+    line.setIndex(Field::MonoCrystal, 1);
+    if (scanType == 1) {
+        makeUserStepLine(line, {6900, 7080, 7150, 7400}, {60, 140, 50}, u"1, 2, 4"_s);
+        line.setIndex(Field::MeasMode, 1);
+    }
+    line.setIndex(Field::BlockUnit, unit);
+    relative ? line.toRel() : line.toAbs();
+
+    const QStringList fields = line.toStringList();
+    const int n = line.blocks();
+    QCOMPARE(fields.size(), ScheduleLine::recNodePos(n));
+
+    ScheduleLine back;
+    QVERIFY(back.fromStringList(fields));
+    const QStringList again = back.toStringList();
+    QCOMPARE(again.size(), fields.size());
+    for (int k = 0; k < fields.size(); ++k) {
+        const int pos = k + 1;
+        const bool delta =
+            pos >= ScheduleLine::RecFirstNode && (pos - ScheduleLine::RecFirstNode) % 3 == 2;
+        if (!delta) {
+            QCOMPARE(again.at(k), fields.at(k));
+        } else {
+            // Positions shown in A or deg keep six digits, so the width of a block, and the
+            // delta derived from it, can move in the last digits.
+            const double d0 = fields.at(k).toDouble();
+            QVERIFY2(qAbs(again.at(k).toDouble() - d0) <= 1e-3 * qAbs(d0),
+                     qPrintable(again.at(k) + u" vs "_s + fields.at(k)));
+        }
+    }
+    QCOMPARE(back.comment(), u"Fe, \"oxidised\" 5%"_s);
+    QCOMPARE(back.targetElm(), u"Fe"_s);
+    const BlockSet &a = line.currentBlocks();
+    const BlockSet &b = back.currentBlocks();
+    QCOMPARE(b.count(), n);
+    for (int i = 0; i <= n; ++i) {
+        // Positions come back from the texts shown, 6 significant digits.
+        QVERIFY2(qAbs(a.startEv(i) - b.startEv(i)) < 0.05,
+                 qPrintable(u"node %1: %2 vs %3"_s.arg(i).arg(a.startEv(i)).arg(b.startEv(i))));
+        if (i < n)
+            QCOMPARE(b.points(i), a.points(i));
+    }
+    for (int i = 0; i < n; ++i)
+        QCOMPARE(back.measTime(i), line.measTime(i));
+}
+
+void tst_ScheduleLine::recordBadInput_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("logged");
+
+    const QStringList head{u"1"_s,    u"S"_s,    u"c"_s,     u"r"_s, u"f.dat"_s, u"Cu"_s,
+                           u"K"_s,    u"-"_s,    u"-"_s,     u"-"_s, u"Step"_s,  u"Trans"_s,
+                           u"User"_s, u"XAFS"_s, u"b.prm"_s, u"1"_s};
+    QTest::newRow("block count too large") << head + QStringList{u"11"_s, u"eV"_s} << true;
+    QTest::newRow("block count negative") << head + QStringList{u"-4"_s, u"eV"_s} << true;
+    QTest::newRow("block count huge") << head + QStringList{u"99999999999"_s, u"eV"_s} << true;
+    QStringList nan = head + QStringList{u"2"_s, u"eV"_s};
+    for (int i = 0; i < 7; ++i)
+        nan << u"nan"_s;
+    QTest::newRow("NaN positions, points, deltas") << nan << false;
+    QStringList many = head + QStringList{u"10"_s, u"deg"_s};
+    for (int i = 0; i < 5000; ++i)
+        many << QString::number(i * 1e300);
+    QTest::newRow("thousands of huge fields") << many << false;
+    QTest::newRow("binary garbage") << QStringList{QString::fromLatin1("\x01\xff\x7f"),
+                                                   QString(QChar(0)),
+                                                   u"\uFFFD"_s,
+                                                   u"R"_s,
+                                                   u"R"_s,
+                                                   u"R"_s,
+                                                   u"R"_s,
+                                                   u"\n"_s}
+                                    << false;
+    QTest::newRow("relative texts without number")
+        << head + QStringList{u"1"_s, u"keV"_s, u"R"_s, u"r"_s, u"R-"_s, u"R+"_s} << false;
+}
+
+// Whatever a record holds, the line keeps a block count it can show and writes a whole record.
+void tst_ScheduleLine::recordBadInput()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(bool, logged);
+    ScheduleLine line;
+    QSignalSpy log(&line, &ScheduleLine::log);
+    line.fromStringList(fields);
+    QCOMPARE(!log.isEmpty(), logged);
+    if (logged)
+        QVERIFY(log.first().first().toString().contains(fields.at(ScheduleLine::RecBlocks - 1)));
+    const int n = line.blocks();
+    QVERIFY(n >= 1 && n <= ScheduleLine::maxBlocks);
+    QCOMPARE(line.currentBlocks().count(), n);
+    QCOMPARE(line.toStringList().size(), ScheduleLine::recNodePos(n));
+}
+
+void tst_ScheduleLine::blockFileRoundTrip_data()
+{
+    QTest::addColumn<int>("shownType"); // the scan type shown while saving and reading
+    QTest::addColumn<int>("unit");
+
+    QTest::newRow("step shown, eV") << 1 << 0;
+    QTest::newRow("step shown, keV") << 1 << 1;
+    QTest::newRow("quick shown, eV") << 0 << 0;
+}
+
 void tst_ScheduleLine::blockFileRoundTrip()
 {
-    ScheduleLine line;
-    line.setIndex(Field::ScanType, 1);
-    line.setIndex(Field::BlockDefType, 2);
-    line.setBlocks(3);
-    BlockSet &set = line.stepBlocks();
-    const QList<double> at{8600, 8900, 9000, 9300};
-    for (int i = 0; i < at.size(); ++i)
-        set.setStartPosText(i, QString::number(at.at(i)));
-    for (int i = 0; i < 3; ++i)
-        set.setPointsText(i, QString::number(30 * (i + 1)));
-    type(line, "MeasTimes", u"2, 3, 5"_s);
-    line.setIndex(Field::BlockUnit, 1);
+    QFETCH(int, shownType);
+    QFETCH(int, unit);
 
-    const QString path = m_dir.filePath(u"line.prm"_s);
+    ScheduleLine line;
+    makeUserStepLine(line, {8600, 8900, 9000, 9300}, {30, 200, 60}, u"2, 3, 5"_s);
+    if (shownType == 0) {
+        line.setIndex(Field::ScanType, 0);
+        line.quickBlocks().setStartPosText(0, u"8700"_s);
+        line.quickBlocks().setPointsText(0, u"1000"_s);
+        type(line, "MeasTimes", u"240"_s);
+    }
+    line.setIndex(Field::BlockUnit, unit);
+    const QString path =
+        m_dir.filePath(u"round-%1.prm"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
+    QSignalSpy log(&line, &ScheduleLine::log);
     QVERIFY(line.saveBlockFile(path));
+    QVERIFY2(log.isEmpty(), qPrintable(log.value(0).value(0).toString()));
 
     ScheduleLine fresh;
+    fresh.setIndex(Field::ScanType, shownType);
+    const int blocksBefore = fresh.blocks();
+    const QString timesBefore = fresh.measTimes();
+    QVERIFY(fresh.loadBlockFile(path));
+    QCOMPARE(fresh.blockUnit(), unit);
+    // Reading keeps Blocks and MeasTimes of the type shown: the file's count and times of that
+    // type are kept for its next switch. The other type shows them at once.
+    for (int type : {shownType, 1 - shownType}) {
+        const bool shown = type == shownType;
+        line.setIndex(Field::ScanType, type);
+        if (shown) {
+            QCOMPARE(fresh.blocks(), blocksBefore);
+            QCOMPARE(fresh.measTimes(), timesBefore);
+        }
+        const QString keptTimes = type == 0 ? fresh.quickTimes() : fresh.stepTimes();
+        if (type == 1)
+            QCOMPARE(keptTimes, u"2, 3, 5, 0"_s); // the end node's time too, as read
+        fresh.setIndex(Field::ScanType, type);
+        const BlockSet &a = line.currentBlocks();
+        const BlockSet &b = fresh.currentBlocks();
+        const int n = line.blocks();
+        if (!shown)
+            QCOMPARE(fresh.blocks(), n);
+        QCOMPARE(b.count(), n);
+        for (int i = 0; i <= n; ++i) {
+            QVERIFY(qAbs(a.startEv(i) - b.startEv(i)) < 1e-6);
+            if (i < n) {
+                // The points as the line held them in keV (the chain re-settles them at the
+                // unit change).
+                QCOMPARE(b.points(i), a.points(i));
+                QCOMPARE(BlockFile::timeAt(keptTimes, i), line.measTime(i));
+                if (!shown)
+                    QCOMPARE(fresh.measTime(i), line.measTime(i));
+            }
+        }
+    }
+    // And for a run, by the name in BlockDefFile.
     setText(&fresh, "BlockDefFile", path);
     QVERIFY(fresh.loadBlockDefFile());
     QVERIFY(fresh.blockFileError().isEmpty());
-    QCOMPARE(fresh.blockUnit(), 1);
-    QCOMPARE(fresh.stepCount(), 3);
-    QCOMPARE(fresh.stepTimes(), u"2, 3, 5, 0"_s); // the end node's time too, as read
-    fresh.setIndex(Field::ScanType, 1);
-    QCOMPARE(fresh.blocks(), 3);
-    for (int i = 0; i <= 3; ++i)
-        QVERIFY(qAbs(fresh.stepBlocks().startEv(i) - at.at(i)) < 1e-6);
-    // The points as the line held them in keV (the chain re-settles them at the unit change).
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(fresh.stepBlocks().points(i), line.stepBlocks().points(i));
+}
+
+void tst_ScheduleLine::blockFileRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("logs");
+    QTest::addColumn<int>("unit");
+    // Each set as kept for its scan type: its count, then per node its energy (eV) and per
+    // block the points and delta shown; empty: not compared. Then the times kept.
+    QTest::addColumn<int>("quickCount");
+    QTest::addColumn<QString>("quick");
+    QTest::addColumn<QString>("quickTimes");
+    QTest::addColumn<int>("stepCount");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("stepTimes");
+
+    const QString newQuick = u"8679 4665 0.300107 10079"_s;
+    QTest::newRow("step blocks, relative")
+        << "SN 2\nSB R-300 40 1\nSB R-40 300 2\nSB R+50 0 0\n"_ba << 0 << 0 << 1 << newQuick
+        << u"300"_s << 2 << u"8679 40 6.5 8939 300 0.3 9029"_s << u"1, 2, 0"_s;
+    QTest::newRow("unit line, quick blocks")
+        << "U 1\nQN 1\nQB 8700 100 5\nQB 9500 0 0\n"_ba << 0 << 1 << 1 << u"8700 100 0.008 9500"_s
+        << u"5, 0"_s << 4 << QString() << u"1,1,1,1"_s;
+    QTest::newRow("no counts: the nodes give them")
+        << "# no counts\n\nSB R-300 40 1\nSB R-40 300 2\nSB R+50 30 3\nSB R+500 10 4\n"
+           "SB R+600 0 0\n"_ba
+        << 0 << 0 << 1 << newQuick << u"300"_s << 4
+        << u"8679 40 6.5 8939 300 0.3 9029 30 15 9479 10 10 9579"_s << u"1, 2, 3, 4, 0"_s;
+    QTest::newRow("counts out of range, each logged")
+        << "QN 0\nSN 250\nSB R-300 40 1\n"_ba << 2 << 0 << 1 << QString() << u"300"_s << 10
+        << QString() << QString();
+}
+
+// The operator reads a block-definition file into a new line, the quick scan shown: Blocks and
+// MeasTimes stay, the file's counts and times are kept for each scan type.
+void tst_ScheduleLine::blockFileRead()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, logs);
+    QFETCH(int, unit);
+    QFETCH(int, quickCount);
+    QFETCH(QString, quick);
+    QFETCH(QString, quickTimes);
+    QFETCH(int, stepCount);
+    QFETCH(QString, step);
+    QFETCH(QString, stepTimes);
+
+    const QString path = m_dir.filePath(u"read.prm"_s);
+    QVERIFY(writeFile(path, content));
+    ScheduleLine line;
+    QSignalSpy log(&line, &ScheduleLine::log);
+    QVERIFY(line.loadBlockFile(path));
+    QCOMPARE(log.size(), logs);
+    QCOMPARE(line.blockUnit(), unit);
+    QCOMPARE(line.blocks(), 1);
+    QCOMPARE(line.measTimes(), u"300"_s);
+    QCOMPARE(line.measTime(0), 300.0);
+    QCOMPARE(line.quickCount(), quickCount);
+    QCOMPARE(line.stepCount(), stepCount);
+    if (!quick.isEmpty())
+        QCOMPARE(describe(line.quickBlocks(), quickCount), quick);
+    if (!step.isEmpty())
+        QCOMPARE(describe(line.stepBlocks(), stepCount), step);
+    QCOMPARE(line.quickTimes(), quickTimes);
+    if (!stepTimes.isEmpty())
+        QCOMPARE(line.stepTimes(), stepTimes);
+
+    const QString keptStepTimes = line.stepTimes();
+    line.setIndex(Field::ScanType, 1);
+    QCOMPARE(line.blocks(), stepCount);
+    QCOMPARE(line.measTimes(), keptStepTimes);
 }
 
 void tst_ScheduleLine::blockFileFailures()
@@ -463,6 +803,56 @@ void tst_ScheduleLine::blockFileFailures()
     QCOMPARE(line.blockFileError(),
              u"%1 is a 9809 data file; no blocks are read from it."_s.arg(data));
     QCOMPARE(line.toStringList(), ScheduleLine().toStringList()); // nothing was taken from it
+    QCOMPARE(log.size(), 2);
+
+    // Nor for a run, from the name in BlockDefFile.
+    setText(&line, "BlockDefFile", data);
+    QStringList expected = ScheduleLine().toStringList();
+    expected[ScheduleLine::RecBlockDefFile - 1] = data;
+    QVERIFY(!line.loadBlockDefFile());
+    QVERIFY(line.blockFileError().contains(u"9809"_s));
+    QCOMPARE(line.toStringList(), expected);
+    QCOMPARE(log.size(), 3);
+
+    // A file that cannot be written is said so, and not made.
+    const QString unwritable = m_dir.filePath(u"none/such.prm"_s);
+    QVERIFY(!line.saveBlockFile(unwritable));
+    QCOMPARE(log.size(), 4);
+    QVERIFY(log.last().at(0).toString().contains(unwritable));
+    QVERIFY(!QFileInfo::exists(unwritable));
+
+    // An empty file is readable and holds nothing: counts and times stay. Garbage too.
+    const QString empty = m_dir.filePath(u"empty.prm"_s);
+    QVERIFY(writeFile(empty, ""));
+    QVERIFY(line.loadBlockFile(empty));
+    QCOMPARE(line.toStringList(), expected);
+    static const char garbage[] = "\x00\xff\xfeQB\x01 R 9e999 nan\nSN -7\nSB";
+    QVERIFY(writeFile(empty, QByteArray(garbage, sizeof garbage - 1)));
+    QVERIFY(line.loadBlockFile(empty));
+}
+
+// A new line's blocks as a file: the name gets its suffix; the blocks shown, then both sets.
+void tst_ScheduleLine::blockFileOfNewLine()
+{
+    ScheduleLine line;
+    const QString chosen = m_dir.filePath(u"blocks"_s);
+    QVERIFY(line.saveBlockFile(chosen));
+    const QStringList lines = QString::fromUtf8(testsupport::readFile(chosen + u".prm"_s))
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList expected{u"N 1"_s,
+                               u"U 0"_s,
+                               u"B 0 8679 4665 300"_s,
+                               u"B 1 10079 0 0"_s,
+                               u"QN 1"_s,
+                               u"QB 0 8679 4665 300"_s,
+                               u"QB 1 10079 0 0"_s,
+                               u"SN 4"_s,
+                               u"SB 0 8679 40 1"_s,
+                               u"SB 1 8939 300 1"_s,
+                               u"SB 2 9029 180 1"_s,
+                               u"SB 3 9479 100 1"_s,
+                               u"SB 4 10079 0 0"_s};
+    QCOMPARE(lines, expected);
 }
 
 void tst_ScheduleLine::scheduleListOperations()
