@@ -2,8 +2,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,21 +13,19 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "core/configfile.h"
 #include "core/optiontables.h"
 #include "core/units.h"
-#include "elements/xraydatabase.h"
-#include "schedule/blockfile.h"
 #include "schedule/blockset.h"
 #include "schedule/oneblock.h"
 #include "schedule/oneblocks.h"
 #include "schedule/scheduleedit.h"
 #include "widgets/fileselectdialog.h"
 
+#include "linefields.h"
 #include "testfiles.h"
 #include "testfixtures.h"
 #include "widgetlookup.h"
@@ -39,6 +37,7 @@ namespace {
 using testsupport::child;
 using testsupport::loadElementTable;
 using testsupport::writeFile;
+using Field = ScheduleLine::Field;
 
 const QString normalStyle = u"background-color: rgb(240, 240, 240);"_s;
 const QString warningStyle = u"background-color: rgb(255, 251, 135);"_s;
@@ -82,19 +81,68 @@ void type(QLineEdit *e, const QString &text)
     emit e->editingFinished();
 }
 
-// A step line with user-defined blocks at the given absolute positions (eV) and points.
-void makeUserStepLine(ScheduleEdit &line, const QList<double> &nodesEv, const QList<int> &points,
-                      const QString &times)
+const QString &styleOf(ScheduleLine::Mark m)
 {
-    combo(line, "ScanType")->setCurrentIndex(1);
-    combo(line, "BlockDefType")->setCurrentIndex(2);
-    child<QSpinBox>(&line, "Blocks")->setValue(int(points.size()));
-    OneBlocks *set = line.currentBlocks();
-    for (int i = 0; i < nodesEv.size(); ++i)
-        set->row(i)->setStartPosText(QString::number(nodesEv.at(i), 'g', 10));
-    for (int i = 0; i < points.size(); ++i)
-        set->row(i)->setPointsText(QString::number(points.at(i)));
-    type(edit(line, "MeasTimes"), times);
+    switch (m) {
+    case ScheduleLine::Mark::Warning:
+        return warningStyle;
+    case ScheduleLine::Mark::Error:
+        return errorStyle;
+    case ScheduleLine::Mark::Normal:
+        break;
+    }
+    return normalStyle;
+}
+
+// The editor on screen, the field focused: as the operator has it before typing into it.
+bool focusOn(ScheduleEdit &editor, QWidget *w)
+{
+    editor.show();
+    editor.activateWindow();
+    if (!QTest::qWaitForWindowActive(&editor))
+        return false;
+    w->setFocus();
+    return w->hasFocus();
+}
+
+// Where the editor does not show its line: each field's value and the colour of its last mark,
+// the Blocks count, MeasMode's state and the block set shown. Empty when it does.
+QString mismatches(const ScheduleEdit &editor)
+{
+    const ScheduleLine *line = editor.line();
+    QStringList out;
+    const auto expect = [&out](bool same, const QString &what) {
+        if (!same)
+            out << what;
+    };
+    for (int i = 0; i < ScheduleLine::fieldCount; ++i) {
+        const Field f = Field(i);
+        const QString name = ScheduleLine::fieldName(f);
+        const auto *w = editor.findChild<QWidget *>(name);
+        if (!w) {
+            out << name + u" missing"_s;
+            continue;
+        }
+        if (f != Field::Exec)
+            expect(w->styleSheet() == styleOf(line->mark(f)), name + u" colour"_s);
+        if (const auto *e = qobject_cast<const QLineEdit *>(w))
+            expect(e->text() == line->text(f),
+                   u"%1 shows \"%2\", line has \"%3\""_s.arg(name, e->text(), line->text(f)));
+        else if (const auto *box = qobject_cast<const QComboBox *>(w))
+            expect(box->currentIndex() == line->index(f), u"%1 shows %2, line has %3"_s.arg(name)
+                                                              .arg(box->currentIndex())
+                                                              .arg(line->index(f)));
+    }
+    expect(child<QCheckBox>(&editor, "Exec")->isChecked() == line->isExec(), u"Exec"_s);
+    expect(child<QSpinBox>(&editor, "Blocks")->value() == line->blocks(), u"Blocks"_s);
+    expect(child<QComboBox>(&editor, "MeasMode")->isEnabled() == line->isMeasModeEnabled(),
+           u"MeasMode enabled"_s);
+    expect(editor.quickBlocks()->isVisibleTo(&editor) == (line->scanType() == 0),
+           u"quick blocks shown"_s);
+    expect(editor.stepBlocks()->isVisibleTo(&editor) == (line->scanType() == 1),
+           u"step blocks shown"_s);
+    expect(editor.currentBlocks()->count() == line->currentBlocks().count(), u"block count"_s);
+    return out.join(u"; "_s);
 }
 
 } // namespace
@@ -108,38 +156,19 @@ private slots:
     void init();
 
     void newLine();
-    void checkValues_data();
-    void checkValues();
-    void crystalSelection();
-    void scanTypeSwitchRestoresKeptValues();
-    void measTime_data();
-    void measTime();
-    void requestedBlocks_data();
-    void requestedBlocks();
+    void textFieldsBound_data();
+    void textFieldsBound();
+    void choiceFieldsBound_data();
+    void choiceFieldsBound();
+    void execBound();
+    void blocksBound();
+    void checkShownWhenTheLineChecks();
     void blockDefTypeFrames_data();
     void blockDefTypeFrames();
     void emptyConfigurationIsSafe();
     void rowsMadeWhenShown();
 
-    void recordOfNewLine();
-    void recordRoundTrip_data();
-    void recordRoundTrip();
-    void shortRecordKeepsDefaults();
-    void recordPositionInKeV();
-    void recordWithoutEndNode();
-    void recordBadInput_data();
-    void recordBadInput();
-
     void blockFieldsInErrorAreRed();
-    void blockFileRoundTrip_data();
-    void blockFileRoundTrip();
-    void blockFileReadShape();
-    void blockFileUnitLine();
-    void blockFileWithoutCounts();
-    void blockFileCountOutOfRange();
-    void blockFile9809LoadsNothing();
-    void blockFileFailures();
-    void blockFileSaveAddsSuffix();
     void blockFileDialog();
 
     void wheelOverUnfocusedFields_data();
@@ -199,270 +228,208 @@ void tst_ScheduleEdit::newLine()
     QCOMPARE(cut.size(), 1);
 }
 
-void tst_ScheduleEdit::checkValues_data()
+// ---- the binding: what the line holds is shown, what the operator does reaches the line
+
+void tst_ScheduleEdit::textFieldsBound_data()
 {
-    QTest::addColumn<QString>("holder");
-    QTest::addColumn<QString>("sample");
-    QTest::addColumn<QString>("element");
-    QTest::addColumn<QString>("edge");
-    QTest::addColumn<QString>("dataFile");
-    QTest::addColumn<QStringList>("errors");
-    QTest::addColumn<QStringList>("warnings");
-    QTest::addColumn<QString>("edgeAfter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("set");   // by the program, on the line
+    QTest::addColumn<QString>("typed"); // by the operator, in the field
 
-    const QString holderMsg = u"Holder No. must be specified."_s;
-    const QString elementMsg = u"Target Element must be specified."_s;
-    const QString sampleMsg = u"Sample ID is not specified."_s;
-    const QString edgeMsg = u"Target Edge is not specified."_s;
-    const QString fileMsg = u"Data File Nmae is not specified."_s;
-
-    QTest::newRow("all fine") << "12"
-                              << "S001"
-                              << "Cu"
-                              << "K"
-                              << "a.dat" << QStringList() << QStringList() << "K";
-    QTest::newRow("holder 0") << "0"
-                              << "S001"
-                              << "Cu"
-                              << "K"
-                              << "a.dat" << QStringList{holderMsg} << QStringList() << "K";
-    QTest::newRow("holder negative") << "-3"
-                                     << "S001"
-                                     << "Cu"
-                                     << "K"
-                                     << "a.dat" << QStringList{holderMsg} << QStringList() << "K";
-    QTest::newRow("holder not a number")
-        << "abc"
-        << "S001"
-        << "Cu"
-        << "K"
-        << "a.dat" << QStringList{holderMsg} << QStringList() << "K";
-    QTest::newRow("element by number") << "1"
-                                       << "S001"
-                                       << "29"
-                                       << "K"
-                                       << "a.dat" << QStringList() << QStringList() << "K";
-    QTest::newRow("element lower case")
-        << "1"
-        << "S001"
-        << "cu"
-        << "K"
-        << "a.dat" << QStringList{elementMsg} << QStringList() << "K";
-    QTest::newRow("element unknown number")
-        << "1"
-        << "S001"
-        << "120"
-        << "K"
-        << "a.dat" << QStringList{elementMsg} << QStringList() << "K";
-    QTest::newRow("edge L3 stays") << "1"
-                                   << "S001"
-                                   << "Cu"
-                                   << "L3"
-                                   << "a.dat" << QStringList() << QStringList() << "L3";
-    QTest::newRow("edge lower case replaced")
-        << "1"
-        << "S001"
-        << "Cu"
-        << "l3"
-        << "a.dat" << QStringList() << QStringList{edgeMsg} << "K";
-    QTest::newRow("edge number replaced")
-        << "1"
-        << "S001"
-        << "Cu"
-        << "3"
-        << "a.dat" << QStringList() << QStringList{edgeMsg} << "K";
-    QTest::newRow("edge the element lacks replaced")
-        << "1"
-        << "S001"
-        << "He"
-        << "L3"
-        << "a.dat" << QStringList() << QStringList{edgeMsg} << "K";
-    QTest::newRow("blank sample and file")
-        << "1"
-        << "  "
-        << "Cu"
-        << "K"
-        << "" << QStringList() << QStringList{sampleMsg, fileMsg} << "K";
-    QTest::newRow("everything wrong, messages in order")
-        << ""
-        << ""
-        << "Xx"
-        << "M1"
-        << " " << QStringList{holderMsg, elementMsg} << QStringList{sampleMsg, edgeMsg, fileMsg}
-        << "K";
+    QTest::newRow("holder") << u"HolderNo"_s << u"5"_s << u"12"_s;
+    QTest::newRow("sample") << u"SampleId"_s << u"S 9"_s << u"Fe foil"_s;
+    QTest::newRow("comment") << u"Comment"_s << u"set"_s << u"in He, 5 um"_s;
+    QTest::newRow("reference") << u"RefSample"_s << u"Cu ref"_s << u"Fe ref"_s;
+    QTest::newRow("file name") << u"DataFile"_s << u"x.dat"_s << u"Fe-0001.dat"_s;
+    QTest::newRow("element") << u"TargetElm"_s << u"Fe"_s << u"Ni"_s;
+    QTest::newRow("edge") << u"TargetCore"_s << u"L3"_s << u"K"_s;
+    QTest::newRow("block file") << u"BlockDefFile"_s << u"a.prm"_s << u"b.prm"_s;
+    QTest::newRow("times") << u"MeasTimes"_s << u"120"_s << u"2, 3"_s;
 }
 
-void tst_ScheduleEdit::checkValues()
+void tst_ScheduleEdit::textFieldsBound()
 {
-    QFETCH(QString, holder);
-    QFETCH(QString, sample);
-    QFETCH(QString, element);
-    QFETCH(QString, edge);
-    QFETCH(QString, dataFile);
-    QFETCH(QStringList, errors);
-    QFETCH(QStringList, warnings);
-    QFETCH(QString, edgeAfter);
+    QFETCH(QString, name);
+    QFETCH(QString, set);
+    QFETCH(QString, typed);
 
-    ScheduleEdit line;
-    edit(line, "HolderNo")->setText(holder);
-    edit(line, "SampleId")->setText(sample);
-    edit(line, "TargetElm")->setText(element);
-    edit(line, "DataFile")->setText(dataFile);
-    edit(line, "TargetCore")->setText(edge);
+    ScheduleEdit editor;
+    ScheduleLine *line = editor.line();
+    const Field f = testsupport::field(qPrintable(name));
+    auto *e = editor.findChild<QLineEdit *>(name);
+    QVERIFY(e);
+    QSignalSpy checked(line, &ScheduleLine::checked);
 
-    QCOMPARE(line.checkValues(), errors.isEmpty() && warnings.isEmpty());
-    QCOMPARE(line.errorMessages(), errors);
-    QCOMPARE(line.warningMessages(), warnings);
-    QCOMPARE(line.hasErrors(), !errors.isEmpty());
-    QCOMPARE(line.hasWarnings(), !warnings.isEmpty());
-    QCOMPARE(edit(line, "TargetCore")->text(), edgeAfter);
+    line->setText(f, set);
+    QCOMPARE(e->text(), set);
 
-    const auto expectMark = [](const QStringList &list, const QString &msg, const QString &bad) {
-        return list.contains(msg) ? bad : normalStyle;
-    };
-    QCOMPARE(edit(line, "HolderNo")->styleSheet(),
-             expectMark(errors, u"Holder No. must be specified."_s, errorStyle));
-    QCOMPARE(edit(line, "TargetElm")->styleSheet(),
-             expectMark(errors, u"Target Element must be specified."_s, errorStyle));
-    QCOMPARE(edit(line, "SampleId")->styleSheet(),
-             expectMark(warnings, u"Sample ID is not specified."_s, warningStyle));
-    QCOMPARE(edit(line, "TargetCore")->styleSheet(),
-             expectMark(warnings, u"Target Edge is not specified."_s, warningStyle));
-    QCOMPARE(edit(line, "DataFile")->styleSheet(),
-             expectMark(warnings, u"Data File Nmae is not specified."_s, warningStyle));
-    QCOMPARE(edit(line, "Comment")->styleSheet(), normalStyle);
-    QCOMPARE(child<QSpinBox>(&line, "Blocks")->styleSheet(), normalStyle);
-
-    // "E." and "W." open boxes with the lists of the last check, however late they are made.
-    child<QPushButton>(&line, "Errors")->click();
-    child<QPushButton>(&line, "Warns")->click();
-    QVERIFY(child<QMessageBox>(&line, "ErrorBox")->isVisible());
-    QVERIFY(!child<QMessageBox>(&line, "ErrorBox")->isModal());
-    QCOMPARE(child<QMessageBox>(&line, "ErrorBox")->text(),
-             errors.isEmpty() ? u"No. Erros"_s : errors.join(u'\n'));
-    QCOMPARE(child<QMessageBox>(&line, "WarningBox")->text(),
-             warnings.isEmpty() ? u"No. Warnings"_s : warnings.join(u'\n'));
-    QCOMPARE(child<QPushButton>(&line, "Errors")->styleSheet(),
-             errors.isEmpty() ? QString() : alertButton);
-    QCOMPARE(child<QPushButton>(&line, "Warns")->styleSheet(),
-             warnings.isEmpty() ? QString() : alertButton);
-    // An open box follows the next check.
-    edit(line, "HolderNo")->clear();
-    line.checkValues();
-    QCOMPARE(child<QMessageBox>(&line, "ErrorBox")->text(), line.errorMessages().join(u'\n'));
-    QCOMPARE(line.errorMessages().value(0), u"Holder No. must be specified."_s);
-    edit(line, "HolderNo")->setText(holder);
-    line.checkValues();
-
-    // Typed by the operator: the check runs before newTargetSelected(), so the block sets
-    // follow the edge that survived the check, never a lacking one (-1 keV).
-    type(edit(line, "TargetCore"), edge);
-    QCOMPARE(edit(line, "TargetCore")->text(), edgeAfter);
-    if (errors.isEmpty()) {
-        QVERIFY(line.quickBlocks()->edgeEv() > 0);
-        QCOMPARE(line.quickBlocks()->edgeEv(), line.line()->edgeEnergyEv());
-    }
+    // Every key changes the value at once; the line is checked when the operator is done.
+    QVERIFY(focusOn(editor, e));
+    e->selectAll();
+    QTest::keyClicks(e, typed);
+    QCOMPARE(line->text(f), typed);
+    QCOMPARE(checked.size(), 0);
+    QTest::keyClick(e, Qt::Key_Return);
+    QVERIFY(checked.size() >= 1);
+    QCOMPARE(mismatches(editor), QString());
 }
 
-void tst_ScheduleEdit::crystalSelection()
+void tst_ScheduleEdit::choiceFieldsBound_data()
 {
-    ScheduleEdit line;
-    combo(line, "MonoCrystal")->setCurrentIndex(2);
-    QCOMPARE(units.d, 1.63742);
-    // Back to automatic: Cu K at 8979 eV is in the range of the first crystal.
-    combo(line, "MonoCrystal")->setCurrentIndex(0);
-    QCOMPARE(units.d, 3.13553);
-    // Mo K at exactly 20000 eV is still the first crystal's; Ag K (25514 eV) is above it.
-    type(edit(line, "TargetElm"), u"Mo"_s);
-    QCOMPARE(units.d, 3.13553);
-    type(edit(line, "TargetElm"), u"Ag"_s);
-    QCOMPARE(units.d, 1.63742);
-    QCOMPARE(combo(line, "MonoCrystal")->currentIndex(), 0);
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("step"); // the step scan first: the quick scan fixes MeasMode
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("chosen");
+
+    QTest::newRow("dark") << u"MeasDark"_s << false << 1 << 2;
+    QTest::newRow("tuning") << u"Tuning"_s << false << 2 << 1;
+    QTest::newRow("crystal") << u"MonoCrystal"_s << false << 2 << 1;
+    QTest::newRow("scan type") << u"ScanType"_s << false << 1 << 0;
+    QTest::newRow("mode") << u"MeasMode"_s << true << 1 << 0;
+    QTest::newRow("block set-up") << u"BlockDefType"_s << false << 2 << 1;
+    QTest::newRow("standard type") << u"StdBlockType"_s << false << 1 << 2;
+    QTest::newRow("unit") << u"BlockUnit"_s << false << 3 << 1;
 }
 
-void tst_ScheduleEdit::scanTypeSwitchRestoresKeptValues()
+// The box lists the line's choices and shows its choice; choosing in it chooses for the line,
+// and what follows (the scan type's times, counts, blocks and mode) is shown too.
+void tst_ScheduleEdit::choiceFieldsBound()
 {
-    ScheduleEdit line;
-    QComboBox *scanType = combo(line, "ScanType");
-    QLineEdit *times = edit(line, "MeasTimes");
-    QSpinBox *blocks = child<QSpinBox>(&line, "Blocks");
+    QFETCH(QString, name);
+    QFETCH(bool, step);
+    QFETCH(int, set);
+    QFETCH(int, chosen);
 
-    type(times, u"120"_s);
-    scanType->setCurrentIndex(1);
-    QCOMPARE(times->text(), u"1,1,1,1"_s);
-    QCOMPARE(blocks->value(), 4);
-    QVERIFY(combo(line, "MeasMode")->isEnabled());
-    QVERIFY(line.stepBlocks()->isVisibleTo(&line));
-    QVERIFY(!line.quickBlocks()->isVisibleTo(&line));
+    ScheduleEdit editor;
+    ScheduleLine *line = editor.line();
+    if (step)
+        line->setIndex(Field::ScanType, 1);
+    const Field f = testsupport::field(qPrintable(name));
+    auto *box = editor.findChild<QComboBox *>(name);
+    QVERIFY(box);
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    QCOMPARE(items, line->choiceTexts(f));
 
-    combo(line, "MeasMode")->setCurrentIndex(1);
-    blocks->setValue(6);
-    type(times, u"2, 3"_s);
-    scanType->setCurrentIndex(0);
-    QCOMPARE(times->text(), u"120"_s);
-    QCOMPARE(blocks->value(), 1);
-    QCOMPARE(combo(line, "MeasMode")->currentIndex(), 0);
-    QVERIFY(!combo(line, "MeasMode")->isEnabled());
-    QVERIFY(line.quickBlocks()->isVisibleTo(&line));
+    line->setIndex(f, set);
+    QCOMPARE(box->currentIndex(), set);
+    QCOMPARE(mismatches(editor), QString());
 
-    blocks->setValue(3); // the quick count is not kept: quick always starts with one block
-    scanType->setCurrentIndex(1);
-    QCOMPARE(times->text(), u"2, 3"_s);
+    box->setCurrentIndex(chosen);
+    QCOMPARE(line->index(f), chosen);
+    QCOMPARE(mismatches(editor), QString());
+}
+
+void tst_ScheduleEdit::execBound()
+{
+    ScheduleEdit editor;
+    ScheduleLine *line = editor.line();
+    auto *exec = child<QCheckBox>(&editor, "Exec");
+    line->setExec(false);
+    QVERIFY(!exec->isChecked());
+    exec->click();
+    QVERIFY(line->isExec());
+    exec->click();
+    QVERIFY(!line->isExec());
+}
+
+void tst_ScheduleEdit::blocksBound()
+{
+    ScheduleEdit editor;
+    ScheduleLine *line = editor.line();
+    auto *blocks = child<QSpinBox>(&editor, "Blocks");
+    QCOMPARE(blocks->minimum(), 1);
+    QCOMPARE(blocks->maximum(), ScheduleLine::maxBlocks);
+    line->setIndex(Field::ScanType, 1);
+    line->setIndex(Field::BlockDefType, 2); // user blocks: the count may be typed
+
+    line->setBlocks(6);
     QCOMPARE(blocks->value(), 6);
-    scanType->setCurrentIndex(0);
-    QCOMPARE(blocks->value(), 1);
+    QCOMPARE(editor.stepBlocks()->count(), 6);
+
+    QVERIFY(focusOn(editor, blocks));
+    blocks->selectAll();
+    QTest::keyClicks(blocks, u"3"_s);
+    QCOMPARE(line->blocks(), 3);
+    QCOMPARE(editor.stepBlocks()->count(), 3);
+    QTest::keyClick(blocks, Qt::Key_Up);
+    QCOMPARE(line->blocks(), 4);
+    QCOMPARE(mismatches(editor), QString());
 }
 
-void tst_ScheduleEdit::measTime_data()
+// The colours, the E. and W. buttons and the boxes show the line's last check: they change when
+// the line says it has checked, not at each change of a value.
+void tst_ScheduleEdit::checkShownWhenTheLineChecks()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("block");
-    QTest::addColumn<double>("seconds");
+    ScheduleEdit editor;
+    ScheduleLine *line = editor.line();
+    editor.setLineNumber(3);
+    QLineEdit *holder = edit(editor, "HolderNo");
+    QLineEdit *sample = edit(editor, "SampleId");
+    QLineEdit *element = edit(editor, "TargetElm");
+    auto *errors = child<QPushButton>(&editor, "Errors");
+    auto *warns = child<QPushButton>(&editor, "Warns");
 
-    QTest::newRow("list, inside") << "1, 1, 5, 10" << 2 << 5.0;
-    QTest::newRow("list, last repeats") << "1, 1, 5, 10" << 7 << 10.0;
-    QTest::newRow("blanks only as separators") << "2 4" << 1 << 4.0;
-    QTest::newRow("single number for every block") << "300" << 5 << 300.0;
-    QTest::newRow("empty text is zero") << "" << 0 << 0.0;
-    QTest::newRow("empty text is zero later too") << "" << 3 << 0.0;
-    QTest::newRow("not a number is zero") << "x, 2" << 0 << 0.0;
-    QTest::newRow("negative block index") << "7, 8" << -1 << 7.0;
+    // A new line has no holder.
+    QCOMPARE(holder->styleSheet(), errorStyle);
+    QCOMPARE(errors->styleSheet(), alertButton);
+    QCOMPARE(warns->styleSheet(), QString());
+    errors->click();
+    auto *errorBox = child<QMessageBox>(&editor, "ErrorBox");
+    QVERIFY(errorBox->isVisible());
+    QVERIFY(!errorBox->isModal());
+    QCOMPARE(errorBox->windowTitle(), u"Line 3: Errors"_s);
+    QCOMPARE(errorBox->text(), u"Holder No. must be specified."_s);
+
+    // Values set without a check: what is shown is still the last check.
+    line->setText(Field::HolderNo, u"12"_s);
+    line->setText(Field::SampleId, u" "_s);
+    line->setText(Field::TargetElm, u"Xx"_s);
+    QCOMPARE(holder->text(), u"12"_s);
+    QCOMPARE(holder->styleSheet(), errorStyle);
+    QCOMPARE(element->styleSheet(), normalStyle);
+    QCOMPARE(errorBox->text(), u"Holder No. must be specified."_s);
+
+    QSignalSpy checked(line, &ScheduleLine::checked);
+    QVERIFY(!line->checkValues());
+    QCOMPARE(checked.size(), 1);
+    QCOMPARE(line->errorMessages(), QStringList{u"Target Element must be specified."_s});
+    QCOMPARE(holder->styleSheet(), normalStyle);
+    QCOMPARE(element->styleSheet(), errorStyle);
+    QCOMPARE(sample->styleSheet(), warningStyle);
+    QCOMPARE(errorBox->text(), u"Target Element must be specified."_s);
+    QCOMPARE(errors->styleSheet(), alertButton);
+    QCOMPARE(warns->styleSheet(), alertButton);
+    // A box made after the check shows it too.
+    warns->click();
+    auto *warningBox = child<QMessageBox>(&editor, "WarningBox");
+    QCOMPARE(warningBox->windowTitle(), u"Line 3: Warnings"_s);
+    QCOMPARE(warningBox->text(), line->warningMessages().join(u'\n'));
+    QCOMPARE(line->warningMessages().value(0), u"Sample ID is not specified."_s);
+    QCOMPARE(mismatches(editor), QString());
+
+    // Mended, the next check clears them all.
+    line->setText(Field::TargetElm, u"Cu"_s);
+    line->setText(Field::SampleId, u"S1"_s);
+    QVERIFY(line->checkValues());
+    QCOMPARE(element->styleSheet(), normalStyle);
+    QCOMPARE(sample->styleSheet(), normalStyle);
+    QCOMPARE(errors->styleSheet(), QString());
+    QCOMPARE(warns->styleSheet(), QString());
+    QCOMPARE(errorBox->text(), u"No. Erros"_s);
+    QCOMPARE(warningBox->text(), u"No. Warnings"_s);
+
+    // Renumbered, the open boxes say whose they are.
+    editor.setLineNumber(4);
+    QCOMPARE(child<QLabel>(&editor, "No")->text(), u"4"_s);
+    QCOMPARE(errorBox->windowTitle(), u"Line 4: Errors"_s);
+    QCOMPARE(warningBox->windowTitle(), u"Line 4: Warnings"_s);
+    errorBox->hide();
+    warningBox->hide();
 }
 
-void tst_ScheduleEdit::measTime()
-{
-    QFETCH(QString, text);
-    QFETCH(int, block);
-    QFETCH(double, seconds);
-    ScheduleEdit line;
-    edit(line, "MeasTimes")->setText(text);
-    QCOMPARE(line.line()->measTime(block), seconds);
-}
-
-void tst_ScheduleEdit::requestedBlocks_data()
-{
-    QTest::addColumn<int>("request");
-    QTest::addColumn<int>("blocks");
-
-    QTest::newRow("ten") << 10 << 10;
-    QTest::newRow("eleven ignored") << 11 << 4;
-    QTest::newRow("zero ignored") << 0 << 4;
-    QTest::newRow("negative ignored") << -1 << 4;
-}
-
-void tst_ScheduleEdit::requestedBlocks()
-{
-    QFETCH(int, request);
-    QFETCH(int, blocks);
-    ScheduleEdit line;
-    combo(line, "ScanType")->setCurrentIndex(1);
-    line.line()->requestBlocks(request);
-    QCOMPARE(child<QSpinBox>(&line, "Blocks")->value(), blocks);
-    OneBlocks *set = line.stepBlocks();
-    QCOMPARE(set->count(), blocks);
-    QVERIFY(set->row(blocks)->isVisibleTo(set));
-    QVERIFY(!set->row(blocks)->pointsEdit()->isEnabled());
-}
+// ---- the editor's own
 
 void tst_ScheduleEdit::blockDefTypeFrames_data()
 {
@@ -511,8 +478,6 @@ void tst_ScheduleEdit::emptyConfigurationIsSafe()
     buildOptionTables(config);
 }
 
-// ---- schedule-file records
-
 // Only the node rows on display have widgets; the step set, hidden behind the quick scan, gets
 // its rows when it is shown, with the standard layout it was given meanwhile.
 void tst_ScheduleEdit::rowsMadeWhenShown()
@@ -539,194 +504,6 @@ void tst_ScheduleEdit::rowsMadeWhenShown()
     QVERIFY(!step->row(4)->pointsEdit()->isEnabled());
 }
 
-void tst_ScheduleEdit::recordOfNewLine()
-{
-    ScheduleEdit line;
-    edit(line, "HolderNo")->setText(u"1"_s);
-    const QStringList expected{u"1"_s,     u"S001"_s,        u"Cu Reference"_s,
-                               QString(),  u"Cu-0001.dat"_s, u"Cu"_s,
-                               u"K"_s,     u"-"_s,           u"-"_s,
-                               u"-"_s,     u"Quick"_s,       u"Trans"_s,
-                               u"Std."_s,  u"XAFS"_s,        u"MyBlock.prm"_s,
-                               u"300"_s,   u"1"_s,           u"eV"_s,
-                               u"R-300"_s, u"4665"_s,        u"0.300107"_s,
-                               u"R1100"_s};
-    QCOMPARE(line.toStringList(), expected);
-
-    // "29" is written as the symbol; a lacking edge as the default edge.
-    edit(line, "TargetElm")->setText(u"29"_s);
-    edit(line, "TargetCore")->setText(u"L9"_s);
-    QCOMPARE(line.toStringList().at(5), u"Cu"_s);
-    QCOMPARE(line.toStringList().at(6), u"K"_s);
-}
-
-void tst_ScheduleEdit::recordRoundTrip_data()
-{
-    QTest::addColumn<int>("scanType");
-    QTest::addColumn<int>("unit");
-    QTest::addColumn<bool>("relative");
-
-    QTest::newRow("quick standard, eV") << 0 << 0 << true;
-    QTest::newRow("step user, eV absolute") << 1 << 0 << false;
-    QTest::newRow("step user, keV relative") << 1 << 1 << true;
-    QTest::newRow("step user, A absolute") << 1 << 2 << false;
-    QTest::newRow("step user, deg relative") << 1 << 3 << true;
-}
-
-void tst_ScheduleEdit::recordRoundTrip()
-{
-    QFETCH(int, scanType);
-    QFETCH(int, unit);
-    QFETCH(bool, relative);
-
-    ScheduleEdit line;
-    edit(line, "HolderNo")->setText(u"3"_s);
-    type(edit(line, "Comment"), u"Fe, \"oxidised\" 5%"_s);
-    type(edit(line, "TargetElm"), u"26"_s);
-    combo(line, "MeasDark")->setCurrentIndex(2);
-    combo(line, "MonoCrystal")->setCurrentIndex(1);
-    if (scanType == 1) {
-        makeUserStepLine(line, {6900, 7080, 7150, 7400}, {60, 140, 50}, u"1, 2, 4"_s);
-        combo(line, "MeasMode")->setCurrentIndex(1);
-    }
-    combo(line, "BlockUnit")->setCurrentIndex(unit);
-    relative ? line.line()->toRel() : line.line()->toAbs();
-
-    const QStringList fields = line.toStringList();
-    const int n = child<QSpinBox>(&line, "Blocks")->value();
-    QCOMPARE(fields.size(), 18 + 3 * n + 1);
-
-    ScheduleEdit back;
-    QVERIFY(back.fromStringList(fields));
-    const QStringList again = back.toStringList();
-    QCOMPARE(again.size(), fields.size());
-    for (int k = 0; k < fields.size(); ++k) {
-        const bool delta = k >= 18 && (k - 18) % 3 == 2;
-        if (!delta) {
-            QCOMPARE(again.at(k), fields.at(k));
-        } else {
-            // Positions shown in A or deg keep six digits, so the width of a block, and the
-            // delta derived from it, can move in the last digits.
-            const double d0 = fields.at(k).toDouble();
-            QVERIFY2(qAbs(again.at(k).toDouble() - d0) <= 1e-3 * qAbs(d0),
-                     qPrintable(again.at(k) + u" vs "_s + fields.at(k)));
-        }
-    }
-    QCOMPARE(edit(back, "Comment")->text(), u"Fe, \"oxidised\" 5%"_s);
-    QCOMPARE(edit(back, "TargetElm")->text(), u"Fe"_s);
-    const OneBlocks *a = line.currentBlocks();
-    const OneBlocks *b = back.currentBlocks();
-    QCOMPARE(b->count(), n);
-    for (int i = 0; i <= n; ++i) {
-        // Positions come back from the texts shown, 6 significant digits.
-        QVERIFY2(
-            qAbs(a->row(i)->startEv() - b->row(i)->startEv()) < 0.05,
-            qPrintable(
-                u"node %1: %2 vs %3"_s.arg(i).arg(a->row(i)->startEv()).arg(b->row(i)->startEv())));
-        if (i < n)
-            QCOMPARE(b->row(i)->points(), a->row(i)->points());
-    }
-    for (int i = 0; i < n; ++i)
-        QCOMPARE(back.line()->measTime(i), line.line()->measTime(i));
-}
-
-void tst_ScheduleEdit::shortRecordKeepsDefaults()
-{
-    ScheduleEdit fresh;
-    ScheduleEdit line;
-    QVERIFY(line.fromStringList({u"5"_s, u"A1"_s}));
-    QStringList expected = fresh.toStringList();
-    expected[0] = u"5"_s;
-    expected[1] = u"A1"_s;
-    QCOMPARE(line.toStringList(), expected);
-    QVERIFY(!line.hasErrors());
-}
-
-void tst_ScheduleEdit::recordPositionInKeV()
-{
-    ScheduleEdit line;
-    QStringList f = line.toStringList();
-    f[0] = u"1"_s;
-    f[10] = u"S"_s;    // step scan, by alias
-    f[12] = u"user"_s; // user blocks, by alias in any case
-    f[16] = u"2"_s;
-    f[17] = u"keV"_s;
-    f = f.mid(0, 18) +
-        QStringList{u"8.679"_s, u"40"_s, u"0"_s, u"R-0.04"_s, u"300"_s, u"0"_s, u"R0.05"_s};
-    line.fromStringList(f);
-    const OneBlocks *set = line.stepBlocks();
-    QCOMPARE(line.currentBlocks(), set);
-    QCOMPARE(set->count(), 2);
-    QCOMPARE(set->row(0)->startEv(), 8679.0);
-    QVERIFY(qAbs(set->row(1)->startEv() - 8939) < 1e-6);
-    QVERIFY(qAbs(set->row(2)->startEv() - 9029) < 1e-6);
-    QCOMPARE(set->row(0)->points(), 40);
-    QCOMPARE(set->row(1)->points(), 300);
-    QCOMPARE(set->row(0)->deltaText(), u"0.0065"_s);
-}
-
-void tst_ScheduleEdit::recordWithoutEndNode()
-{
-    // Files written before the end node was stored: the end node keeps what a new line has.
-    ScheduleEdit line;
-    QStringList f = line.toStringList();
-    f[12] = u"User"_s;
-    f[18] = u"8800"_s;
-    f.removeLast();
-    QCOMPARE(f.size(), 21);
-    line.fromStringList(f);
-    QCOMPARE(line.quickBlocks()->row(0)->startEv(), 8800.0);
-    QCOMPARE(line.quickBlocks()->row(1)->startEv(), 8979.0 + 1100);
-    QCOMPARE(line.quickBlocks()->row(0)->points(), 4665);
-}
-
-void tst_ScheduleEdit::recordBadInput_data()
-{
-    QTest::addColumn<QStringList>("fields");
-    QTest::addColumn<bool>("logged");
-
-    const QStringList head{u"1"_s,    u"S"_s,    u"c"_s,     u"r"_s, u"f.dat"_s, u"Cu"_s,
-                           u"K"_s,    u"-"_s,    u"-"_s,     u"-"_s, u"Step"_s,  u"Trans"_s,
-                           u"User"_s, u"XAFS"_s, u"b.prm"_s, u"1"_s};
-    QTest::newRow("block count too large") << head + QStringList{u"11"_s, u"eV"_s} << true;
-    QTest::newRow("block count negative") << head + QStringList{u"-4"_s, u"eV"_s} << true;
-    QTest::newRow("block count huge") << head + QStringList{u"99999999999"_s, u"eV"_s} << true;
-    QStringList nan = head + QStringList{u"2"_s, u"eV"_s};
-    for (int i = 0; i < 7; ++i)
-        nan << u"nan"_s;
-    QTest::newRow("NaN positions, points, deltas") << nan << false;
-    QStringList many = head + QStringList{u"10"_s, u"deg"_s};
-    for (int i = 0; i < 5000; ++i)
-        many << QString::number(i * 1e300);
-    QTest::newRow("thousands of huge fields") << many << false;
-    QTest::newRow("binary garbage") << QStringList{QString::fromLatin1("\x01\xff\x7f"),
-                                                   QString(QChar(0)),
-                                                   u"\uFFFD"_s,
-                                                   u"R"_s,
-                                                   u"R"_s,
-                                                   u"R"_s,
-                                                   u"R"_s,
-                                                   u"\n"_s}
-                                    << false;
-    QTest::newRow("relative texts without number")
-        << head + QStringList{u"1"_s, u"keV"_s, u"R"_s, u"r"_s, u"R-"_s, u"R+"_s} << false;
-}
-
-void tst_ScheduleEdit::recordBadInput()
-{
-    QFETCH(QStringList, fields);
-    QFETCH(bool, logged);
-    ScheduleEdit line;
-    QSignalSpy log(&line, &ScheduleEdit::log);
-    line.fromStringList(fields);
-    QCOMPARE(!log.isEmpty(), logged);
-    if (logged)
-        QVERIFY(log.first().first().toString().contains(fields.at(16)));
-    const int n = child<QSpinBox>(&line, "Blocks")->value();
-    QVERIFY(n >= 1 && n <= 10);
-    QCOMPARE(line.toStringList().size(), 18 + 3 * n + 1);
-}
-
 // ---- block-definition files
 
 // The block check's errors are shown where they are: the position or points field turns red.
@@ -751,225 +528,6 @@ void tst_ScheduleEdit::blockFieldsInErrorAreRed()
     QCOMPARE(view->row(2)->pointsEdit()->styleSheet(), QString());
 }
 
-void tst_ScheduleEdit::blockFileRoundTrip_data()
-{
-    QTest::addColumn<int>("shownType");
-    QTest::addColumn<int>("unit");
-
-    QTest::newRow("step shown, eV") << 1 << 0;
-    QTest::newRow("step shown, keV") << 1 << 1;
-    QTest::newRow("quick shown, eV") << 0 << 0;
-}
-
-void tst_ScheduleEdit::blockFileRoundTrip()
-{
-    QFETCH(int, shownType);
-    QFETCH(int, unit);
-
-    ScheduleEdit line;
-    makeUserStepLine(line, {8600, 8900, 9000, 9300}, {30, 200, 60}, u"2, 3, 5"_s);
-    if (shownType == 0) {
-        combo(line, "ScanType")->setCurrentIndex(0);
-        line.quickBlocks()->row(0)->setStartPosText(u"8700"_s);
-        line.quickBlocks()->row(0)->setPointsText(u"1000"_s);
-        type(edit(line, "MeasTimes"), u"240"_s);
-    }
-    combo(line, "BlockUnit")->setCurrentIndex(unit);
-    const QString path =
-        m_dir.filePath(u"round-%1.prm"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
-
-    line.saveBlockDefFile();
-    QSignalSpy log(&line, &ScheduleEdit::log);
-    line.blockFileSelected(path);
-    QVERIFY2(log.isEmpty(), qPrintable(log.value(0).value(0).toString()));
-    QVERIFY(QFileInfo::exists(path));
-
-    ScheduleEdit fresh;
-    combo(fresh, "ScanType")->setCurrentIndex(shownType);
-    fresh.selectBlockDefFile();
-    fresh.blockFileSelected(path);
-    QCOMPARE(edit(fresh, "BlockDefFile")->text(), path);
-    QCOMPARE(combo(fresh, "BlockUnit")->currentIndex(), unit);
-    // Reading keeps the Blocks box and MeasTimes of the type shown: the file's count and times
-    // of that type are kept for its next switch. The other type shows them at once.
-    const int blocksBefore = child<QSpinBox>(&fresh, "Blocks")->value();
-    const QString timesBefore = edit(fresh, "MeasTimes")->text();
-    for (int type : {shownType, 1 - shownType}) {
-        combo(line, "ScanType")->setCurrentIndex(type);
-        const bool shown = type == shownType;
-        if (shown) {
-            QCOMPARE(child<QSpinBox>(&fresh, "Blocks")->value(), blocksBefore);
-            QCOMPARE(edit(fresh, "MeasTimes")->text(), timesBefore);
-        }
-        const QString keptTimes =
-            type == 0 ? fresh.line()->quickTimes() : fresh.line()->stepTimes();
-        combo(fresh, "ScanType")->setCurrentIndex(type);
-        const OneBlocks *a = line.currentBlocks();
-        const OneBlocks *b = fresh.currentBlocks();
-        const int n = child<QSpinBox>(&line, "Blocks")->value();
-        if (!shown)
-            QCOMPARE(child<QSpinBox>(&fresh, "Blocks")->value(), n);
-        QCOMPARE(b->count(), n);
-        for (int i = 0; i <= n; ++i) {
-            QVERIFY(qAbs(a->row(i)->startEv() - b->row(i)->startEv()) < 1e-6);
-            if (i < n) {
-                QCOMPARE(b->row(i)->points(), a->row(i)->points());
-                QCOMPARE(BlockFile::timeAt(keptTimes, i), line.line()->measTime(i));
-                if (!shown)
-                    QCOMPARE(fresh.line()->measTime(i), line.line()->measTime(i));
-            }
-        }
-    }
-    QVERIFY(fresh.line()->loadBlockDefFile());
-    QVERIFY(fresh.line()->blockFileError().isEmpty());
-}
-
-void tst_ScheduleEdit::blockFileReadShape()
-{
-    const QString path = m_dir.filePath(u"read-shape.prm"_s);
-    QVERIFY(writeFile(path, "SN 2\nSB R-300 40 1\nSB R-40 300 2\nSB R+50 0 0\n"));
-    ScheduleEdit line;
-    QVERIFY(line.line()->loadBlockFile(path));
-    QCOMPARE(line.line()->stepCount(), 2);
-    QCOMPARE(line.line()->stepTimes(), u"1, 2, 0"_s);
-    const OneBlocks *set = line.stepBlocks();
-    QCOMPARE(set->row(0)->startEv(), 8679.0);
-    QCOMPARE(set->row(1)->startEv(), 8939.0);
-    QCOMPARE(set->row(2)->startEv(), 9029.0);
-    QCOMPARE(set->row(0)->points(), 40);
-    QCOMPARE(set->row(1)->points(), 300);
-    // The quick set had no lines: its count and times stay.
-    QCOMPARE(line.line()->quickCount(), 1);
-    QCOMPARE(edit(line, "MeasTimes")->text(), u"300"_s);
-    combo(line, "ScanType")->setCurrentIndex(1);
-    QCOMPARE(child<QSpinBox>(&line, "Blocks")->value(), 2);
-    QCOMPARE(edit(line, "MeasTimes")->text(), u"1, 2, 0"_s);
-}
-
-void tst_ScheduleEdit::blockFileUnitLine()
-{
-    const QString path = m_dir.filePath(u"unit.prm"_s);
-    QVERIFY(writeFile(path, "U 1\nQN 1\nQB 8700 100 5\nQB 9500 0 0\n"));
-    ScheduleEdit line;
-    QVERIFY(line.line()->loadBlockFile(path));
-    QCOMPARE(combo(line, "BlockUnit")->currentText(), u"keV"_s);
-    QCOMPARE(line.quickBlocks()->row(0)->startEv(), 8700.0);
-    QCOMPARE(line.quickBlocks()->row(1)->startEv(), 9500.0);
-    QCOMPARE(line.quickBlocks()->row(0)->deltaText(), u"0.008"_s);
-    // The quick scan is shown: the file's times are kept for it, MeasTimes stays.
-    QCOMPARE(line.line()->quickTimes(), u"5, 0"_s);
-    QCOMPARE(edit(line, "MeasTimes")->text(), u"300"_s);
-    QCOMPARE(line.line()->measTime(0), 300.0);
-}
-
-void tst_ScheduleEdit::blockFileWithoutCounts()
-{
-    const QString path = m_dir.filePath(u"no-counts.prm"_s);
-    QVERIFY(writeFile(path, "# no counts\n\nSB R-300 40 1\nSB R-40 300 2\nSB R+50 30 3\n"
-                            "SB R+500 10 4\nSB R+600 0 0\n"));
-    ScheduleEdit line;
-    QVERIFY(line.line()->loadBlockFile(path));
-    QCOMPARE(line.line()->quickCount(), 1);
-    QCOMPARE(line.line()->stepCount(), 4);
-    QCOMPARE(line.stepBlocks()->row(4)->startEv(), 8979.0 + 600);
-}
-
-void tst_ScheduleEdit::blockFileCountOutOfRange()
-{
-    const QString path = m_dir.filePath(u"count.prm"_s);
-    QVERIFY(writeFile(path, "QN 0\nSN 250\nSB R-300 40 1\n"));
-    ScheduleEdit line;
-    QSignalSpy log(&line, &ScheduleEdit::log);
-    QVERIFY(line.line()->loadBlockFile(path));
-    QCOMPARE(log.size(), 2);
-    QCOMPARE(line.line()->quickCount(), 1);
-    QCOMPARE(line.line()->stepCount(), 10);
-    combo(line, "ScanType")->setCurrentIndex(1);
-    QCOMPARE(child<QSpinBox>(&line, "Blocks")->value(), 10);
-}
-
-void tst_ScheduleEdit::blockFile9809LoadsNothing()
-{
-    const QString path = m_dir.filePath(u"scan.dat"_s);
-    QVERIFY(writeFile(path, "  9809     KEK-PF   BL9A\nQN 1\nQB R-100 10 1\nQB R100 0 0\n"));
-    ScheduleEdit line;
-    const QStringList before = line.toStringList();
-    QSignalSpy log(&line, &ScheduleEdit::log);
-
-    line.selectBlockDefFile();
-    line.blockFileSelected(path);
-    QCOMPARE(edit(line, "BlockDefFile")->text(), path);
-    QStringList expected = before;
-    expected[14] = path;
-    QCOMPARE(line.toStringList(), expected);
-
-    // At run time the executor is told that no blocks came from the file.
-    QVERIFY(!line.line()->loadBlockDefFile());
-    QVERIFY(line.line()->blockFileError().contains(u"9809"_s));
-    QCOMPARE(line.toStringList(), expected);
-    QCOMPARE(log.size(), 2);
-}
-
-void tst_ScheduleEdit::blockFileFailures()
-{
-    ScheduleEdit line;
-    const QStringList before = line.toStringList();
-    QSignalSpy log(&line, &ScheduleEdit::log);
-
-    const QString missing = m_dir.filePath(u"none/such.prm"_s);
-    edit(line, "BlockDefFile")->setText(missing);
-    QVERIFY(!line.line()->loadBlockDefFile());
-    QVERIFY(line.line()->blockFileError().contains(missing));
-    QCOMPARE(log.size(), 1);
-    QCOMPARE(log.at(0).at(1).value<QColor>(), QColor(Qt::red));
-
-    QVERIFY(!line.line()->saveBlockFile(missing));
-    QCOMPARE(log.size(), 2);
-    QVERIFY(log.at(1).at(0).toString().contains(missing));
-    QVERIFY(!QFileInfo::exists(missing));
-
-    QStringList expected = before;
-    expected[14] = missing;
-    QCOMPARE(line.toStringList(), expected);
-
-    // An empty file is readable and holds nothing: counts and times stay.
-    const QString empty = m_dir.filePath(u"empty.prm"_s);
-    QVERIFY(writeFile(empty, ""));
-    QVERIFY(line.line()->loadBlockFile(empty));
-    expected[14] = missing;
-    QCOMPARE(line.toStringList(), expected);
-
-    static const char garbage[] = "\x00\xff\xfeQB\x01 R 9e999 nan\nSN -7\nSB";
-    QVERIFY(writeFile(empty, QByteArray(garbage, sizeof garbage - 1)));
-    QVERIFY(line.line()->loadBlockFile(empty));
-}
-
-void tst_ScheduleEdit::blockFileSaveAddsSuffix()
-{
-    ScheduleEdit line;
-    const QString chosen = m_dir.filePath(u"blocks"_s);
-    line.saveBlockDefFile();
-    line.blockFileSelected(chosen);
-    QCOMPARE(edit(line, "BlockDefFile")->text(), chosen);
-    QFile f(chosen + u".prm"_s);
-    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    const QStringList expected{u"N 1"_s,
-                               u"U 0"_s,
-                               u"B 0 8679 4665 300"_s,
-                               u"B 1 10079 0 0"_s,
-                               u"QN 1"_s,
-                               u"QB 0 8679 4665 300"_s,
-                               u"QB 1 10079 0 0"_s,
-                               u"SN 4"_s,
-                               u"SB 0 8679 40 1"_s,
-                               u"SB 1 8939 300 1"_s,
-                               u"SB 2 9029 180 1"_s,
-                               u"SB 3 9479 100 1"_s,
-                               u"SB 4 10079 0 0"_s};
-    QCOMPARE(lines, expected);
-}
-
 void tst_ScheduleEdit::blockFileDialog()
 {
     ScheduleEdit line;
@@ -987,16 +545,35 @@ void tst_ScheduleEdit::blockFileDialog()
     QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
     QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), u"MyBlock.prm"_s);
 
-    const QString path = m_dir.filePath(u"from-dialog.prm"_s);
-    emit dialog->fileSelected(path);
+    combo(line, "BlockUnit")->setCurrentIndex(1);
+    // Written with the suffix added; the field keeps the name as chosen.
+    const QString chosen = m_dir.filePath(u"from-dialog"_s);
+    const QString path = chosen + u".prm"_s;
+    emit dialog->fileSelected(chosen);
     QVERIFY(QFileInfo::exists(path));
-    QCOMPARE(edit(line, "BlockDefFile")->text(), path);
+    QCOMPARE(edit(line, "BlockDefFile")->text(), chosen);
 
     child<QPushButton>(&line, "BlockDefFileSelect")->click();
     QCOMPARE(line.blockFileDialog(), dialog);
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
     dialog->hide();
+
+    // Chosen in another line's dialog, the file is read into that line and shown.
+    ScheduleEdit other;
+    QSignalSpy log(&other, &ScheduleEdit::log);
+    child<QPushButton>(&other, "BlockDefFileSelect")->click();
+    emit other.blockFileDialog()->fileSelected(path);
+    QVERIFY2(log.isEmpty(), qPrintable(log.value(0).value(0).toString()));
+    QCOMPARE(edit(other, "BlockDefFile")->text(), path);
+    QCOMPARE(combo(other, "BlockUnit")->currentText(), u"keV"_s);
+    // The line's messages come in the colour of their severity.
+    const QString missing = m_dir.filePath(u"none/such.prm"_s);
+    emit other.blockFileDialog()->fileSelected(missing);
+    QCOMPARE(log.size(), 1);
+    QVERIFY(log.at(0).at(0).toString().contains(missing));
+    QCOMPARE(log.at(0).at(1).value<QColor>(), QColor(Qt::red));
+    other.blockFileDialog()->hide();
 }
 
 void tst_ScheduleEdit::wheelOverUnfocusedFields_data()
