@@ -1,3 +1,4 @@
+#include "app/programsetup.h"
 #include "app/schedulecheck.h"
 #include "app/startup.h"
 
@@ -30,10 +31,10 @@ int check(int argc, char **argv)
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    Startup startup;
-    if (!startup.prepare(QCoreApplication::arguments())) {
-        err << startup.errorString() << '\n';
-        return Startup::ElementTableExitCode;
+    ProgramSetup setup;
+    if (!setup.prepare(QCoreApplication::arguments())) {
+        err << setup.errorString() << '\n';
+        return ProgramSetup::ElementTableExitCode;
     }
     const int status = ScheduleCheck::run(config.optionValue(QStringLiteral("--check")), out, err);
     out.flush();

@@ -1,6 +1,6 @@
 #include "app/schedulecheck.h"
 
-#include "mainwindow/prerunreport.h"
+#include "mainwindow/prerunanalysis.h"
 #include "mainwindow/runestimate.h"
 #include "schedule/csv.h"
 #include "schedule/schedule.h"
@@ -51,15 +51,13 @@ int ScheduleCheck::run(const QString &fileName, QTextStream &out, QTextStream &e
     }
 
     const RunEstimate::Overheads overheads = RunEstimate::Overheads::fromConfig();
-    out << '\n'
-        << PreRunReport::render(PreRunReport::analyse(lines, overheads),
-                                QDateTime::currentDateTime())
-        << '\n';
-    const QList<double> seconds = RunEstimate::lineSeconds(lines, overheads, 0);
+    const QList<PreRunAnalysis::Line> report = PreRunAnalysis::analyse(lines, overheads);
+    out << '\n' << PreRunAnalysis::render(report, QDateTime::currentDateTime()) << '\n';
+    // The report holds every line's estimate already; the total counts the lines that run.
     double total = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines.at(i)->isExec())
-            total += seconds.value(i);
+    for (const PreRunAnalysis::Line &r : report) {
+        if (r.runs)
+            total += r.seconds;
     }
     out << QCoreApplication::translate("ScheduleCheck",
                                        "Estimated duration of the lines to run: %1")

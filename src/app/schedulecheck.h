@@ -9,7 +9,7 @@
 class ScheduleCheck
 {
 public:
-    // The configuration, catalogue and element table must be loaded (Startup::prepare). Writes
+    // The configuration, catalogue and element table must be loaded (ProgramSetup::prepare). Writes
     // each line's errors and warnings, the pre-run report and the estimated duration to out,
     // failures to read the file to err. 1 when the file cannot be read or a line has an error,
     // else 0.

@@ -1,69 +1,33 @@
 #pragma once
 
-#include <QString>
+#include "app/programsetup.h"
+
 #include <QStringList>
-#include <QTranslator>
 
 #include <memory>
 
 class Body;
-class ConfigFile;
 class QWidget;
 
-// Everything between constructing the QApplication and entering its event loop. Owns the
-// translator and the main window, destroyed in that reverse order before the application.
-class Startup
+// Everything between constructing the QApplication and entering its event loop: the set-up
+// without a window, then the main window. Owns the main window, destroyed before the
+// translators of the set-up and before the application.
+class Startup : public ProgramSetup
 {
 public:
-    static constexpr int ElementTableExitCode = 1;
-
-    // The element table built into the program; any other name is a file to read.
-    static QString defaultElementTable() { return QString(); }
-    static QString defaultCatalogue() { return QStringLiteral(":/tolvane_ja_JP"); }
-    static QString qtCatalogue() { return QStringLiteral("qtbase_ja"); }
-    // With "-e": the English plural forms of the texts that count ("1 line", "2 lines").
-    static QString englishPlurals() { return QStringLiteral(":/tolvane_en"); }
-
     Startup();
     ~Startup();
 
-    // Records the command line, reads the configuration, installs the catalogue unless "-e",
-    // loads the element table, fills the option tables, then shows the main window wired to
-    // close every window. False when the program must end at once with ElementTableExitCode;
-    // errorString() holds the reason and no window exists.
+    // prepare(), then shows the main window wired to close every window. False when the
+    // program must end at once with ElementTableExitCode; errorString() holds the reason and no
+    // window exists.
     bool run(const QStringList &args, const QString &elementTable = defaultElementTable(),
              const QString &catalogue = defaultCatalogue());
 
-    // All of run() but the window: what a check of a schedule without a display needs.
-    bool prepare(const QStringList &args, const QString &elementTable = defaultElementTable(),
-                 const QString &catalogue = defaultCatalogue());
-
-    // "config.cfg", replaced by "-c", then by "-config"; a bare option gives an empty name.
-    static QString configFileName(const ConfigFile &cfg);
-    // Without -c or -config, config.cfg is looked for in the working folder, in the user's data
-    // folder (~/.local/share/tolvane) and in the installation's share/tolvane, in that order.
-    static QStringList configSearchPath();
-
-    QString chosenConfigFile() const { return m_configFile; }
-    bool configFound() const { return m_configFound; }
-    QStringList configPlaces() const { return m_configPlaces; }
-    bool translatorInstalled() const { return m_translatorInstalled; }
-    // Qt's own texts (file dialog, standard buttons, context menus), with Tolvane's.
-    bool qtTranslatorInstalled() const { return m_qtTranslatorInstalled; }
     QWidget *window() const { return m_window.get(); }
-    QString errorString() const { return m_error; }
 
 private:
     void reportConfiguration(Body *window) const;
 
-    QTranslator m_translator;
-    QTranslator m_qtTranslator;
-    QTranslator m_plurals;
-    QStringList m_configPlaces;
-    bool m_configFound = false;
     std::unique_ptr<QWidget> m_window;
-    QString m_configFile;
-    QString m_error;
-    bool m_translatorInstalled = false;
-    bool m_qtTranslatorInstalled = false;
 };

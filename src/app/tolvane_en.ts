@@ -36,7 +36,7 @@
     </message>
 </context>
 <context>
-    <name>PreRunReport</name>
+    <name>PreRunAnalysis</name>
     <message numerus="yes">
         <source>Pre-run report of %n lines, for a start from the first line.</source>
         <translation>

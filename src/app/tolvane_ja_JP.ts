@@ -899,7 +899,7 @@ Then Click Ok.</source>
     </message>
 </context>
 <context>
-    <name>PreRunReport</name>
+    <name>PreRunAnalysis</name>
     <message>
         <source>range not configured</source>
         <translation>範囲が設定されていません</translation>
@@ -907,10 +907,6 @@ Then Click Ok.</source>
     <message>
         <source>%1-%2 eV</source>
         <translation>%1～%2 eV</translation>
-    </message>
-    <message>
-        <source>Tolvane / Pre-run Report</source>
-        <translation>Tolvane / 実行前レポート</translation>
     </message>
     <message>
         <source>ion-chamber gases (%1 to %2)</source>
@@ -999,6 +995,13 @@ Then Click Ok.</source>
         <translation>
             <numerusform>終了期限 %1: %n 行（%2 行目）は開始されません。</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>PreRunReport</name>
+    <message>
+        <source>Tolvane / Pre-run Report</source>
+        <translation>Tolvane / 実行前レポート</translation>
     </message>
 </context>
 <context>

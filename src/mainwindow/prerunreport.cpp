@@ -1,51 +1,11 @@
 #include "mainwindow/prerunreport.h"
 
-#include "core/optiontables.h"
-#include "core/units.h"
-#include "elements/xraydatabase.h"
-#include "schedule/scheduleline.h"
-#include "schedule/setupchange.h"
+#include "mainwindow/prerunanalysis.h"
+#include "mainwindow/runestimate.h"
 
 #include <QFont>
 #include <QGridLayout>
 #include <QTextEdit>
-
-#include <cmath>
-
-namespace {
-
-// Bragg angle exists only while lambda / 2d <= 1; the block editor shows -1 otherwise.
-bool reachable(double eV, double d)
-{
-    if (!(eV > 0) || !(d > 0))
-        return false;
-    const double x = units.hcKev / (eV / 1000) / (2 * d);
-    return std::isfinite(x) && std::abs(x) <= 1;
-}
-
-QString numbers(const QList<int> &list)
-{
-    QStringList texts;
-    for (int n : list)
-        texts << QString::number(n);
-    return texts.join(QStringLiteral(", "));
-}
-
-QString modeRange(const QList<EnergyRangeMode> &table, int pos)
-{
-    if (pos < 0 || pos >= table.size())
-        return PreRunReport::tr("range not configured");
-    return PreRunReport::tr("%1-%2 eV")
-        .arg(table.at(pos).lowEnergy, 0, 'g', -1)
-        .arg(table.at(pos).highEnergy, 0, 'g', -1);
-}
-
-QString edgeText(const SetupChange::State &s)
-{
-    return s.atom.symbol + QLatin1Char('-') + xrayDataBase.edgeNames().value(s.edge);
-}
-
-} // namespace
 
 PreRunReport::PreRunReport(QWidget *parent)
     : QWidget(parent)
@@ -64,154 +24,6 @@ PreRunReport::PreRunReport(QWidget *parent)
     grid->addWidget(m_text, 0, 0);
 }
 
-QList<PreRunReport::Line> PreRunReport::analyse(const QList<ScheduleLine *> &lines,
-                                                const RunEstimate::Overheads &overheads)
-{
-    const QList<double> seconds = RunEstimate::lineSeconds(lines, overheads, 0);
-    QList<Line> report;
-    SetupChange::State last;
-    for (int i = 0; i < lines.size(); ++i) {
-        const ScheduleLine *se = lines.at(i);
-        Line r;
-        r.number = i + 1;
-        if (!se) {
-            report << r;
-            continue;
-        }
-        r.runs = RunEstimate::isChecked(se);
-        r.errors = se->errorMessages();
-        r.warnings = se->warningMessages();
-        r.seconds = seconds.value(i);
-
-        r.automaticCrystal = se->monoCrystal() <= 0;
-        const int crystal = SetupChange::crystalOf(se);
-        double d = units.d;
-        if (crystal >= 0 && crystal < monoCrystals.size()) {
-            r.crystal = monoCrystals.at(crystal).name;
-            d = monoCrystals.at(crystal).d;
-        }
-        {
-            const BlockSet &blocks = se->currentBlocks();
-            const int n = RunEstimate::blockCount(se);
-            for (int b = 0; b < n; ++b) {
-                if ((blocks.isRow(b) && !reachable(blocks.startEv(b), d)) ||
-                    (blocks.isRow(b + 1) && !reachable(blocks.startEv(b + 1), d)))
-                    r.unreachableBlocks << b + 1;
-            }
-        }
-
-        if (r.runs) {
-            const SetupChange::State next = SetupChange::of(se);
-            const SetupChange::State &old = last.valid ? last : next;
-            r.prompts = SetupChange::prompts(next, last);
-            for (PromptType p : std::as_const(r.prompts)) {
-                switch (p) {
-                case ICGases:
-                    r.promptTexts
-                        << tr("ion-chamber gases (%1 to %2)").arg(edgeText(old), edgeText(next));
-                    break;
-                case HOCMMode:
-                    r.promptTexts << tr("higher-order-cut mirror mode %1 (%2) to %3 (%4)")
-                                         .arg(old.hocMode)
-                                         .arg(modeRange(hocModes, old.hocMode))
-                                         .arg(next.hocMode)
-                                         .arg(modeRange(hocModes, next.hocMode));
-                    break;
-                case MonoMode:
-                    r.promptTexts << tr("monochromator mode %1 (%2) to %3 (%4)")
-                                         .arg(old.monoMode)
-                                         .arg(modeRange(monoModes, old.monoMode))
-                                         .arg(next.monoMode)
-                                         .arg(modeRange(monoModes, next.monoMode));
-                    break;
-                }
-            }
-            last = next;
-        }
-        report << r;
-    }
-    return report;
-}
-
-QString PreRunReport::render(const QList<Line> &report, const QDateTime &now,
-                             const QDateTime &deadline)
-{
-    QStringList out;
-    double total = 0;
-    int running = 0;
-    int withErrors = 0;
-    for (const Line &r : report) {
-        if (r.runs) {
-            total += r.seconds;
-            ++running;
-        }
-        if (!r.errors.isEmpty())
-            ++withErrors;
-    }
-    // Two whole sentences: one text cannot count two numbers with %n. The second brings its
-    // own separator, which Japanese does not put after a full stop.
-    out << tr("Pre-run report of %n lines, for a start from the first line.", nullptr,
-              int(report.size())) +
-               tr(" %n of them will run.", nullptr, running);
-    if (withErrors > 0)
-        out << tr("%n lines have errors: the run will not start until they are mended.", nullptr,
-                  withErrors);
-    out << QString();
-
-    // The run ends at the first line that would end after the deadline.
-    double elapsed = 0;
-    bool cutOff = false;
-    QList<int> leftOut;
-    for (const Line &r : report) {
-        if (!r.runs || !deadline.isValid())
-            continue;
-        elapsed += r.seconds;
-        if (cutOff || now.addMSecs(qint64(std::llround(qMin(elapsed, 1e9) * 1000))) > deadline) {
-            cutOff = true;
-            leftOut << r.number;
-        }
-    }
-
-    for (const Line &r : report) {
-        out << (r.runs ? tr("Line %1:").arg(r.number)
-                       : tr("Line %1: not run (Exec unchecked)").arg(r.number));
-        for (const QString &p : r.promptTexts)
-            out << tr("  operator prompt before this line: %1").arg(p);
-        for (const QString &e : r.errors)
-            out << tr("  error: %1").arg(e);
-        for (const QString &w : r.warnings)
-            out << tr("  warning: %1").arg(w);
-        if (r.crystal.isEmpty())
-            out << tr("  crystal: none configured");
-        else if (r.automaticCrystal)
-            out << tr("  crystal: %1 (automatic)").arg(r.crystal);
-        else
-            out << tr("  crystal: %1").arg(r.crystal);
-        if (!r.unreachableBlocks.isEmpty())
-            out << tr("  blocks the crystal cannot reach (angle -1): %1")
-                       .arg(numbers(r.unreachableBlocks));
-        if (r.runs)
-            out << tr("  estimated time: %1").arg(RunEstimate::duration(r.seconds));
-        if (leftOut.contains(r.number))
-            out << tr("  not started: it would end after the finish-by time");
-    }
-    out << QString();
-    const QDateTime finish = now.addMSecs(qint64(std::llround(qMin(total, 1e9) * 1000)));
-    out << tr("Estimated total: %1; started now, it would end at about %2.")
-               .arg(RunEstimate::duration(total),
-                    finish.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
-    if (deadline.isValid()) {
-        out << (leftOut.isEmpty()
-                    ? tr("Finish by %1: every line would start.")
-                          .arg(deadline.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                    : tr("Finish by %1: %n lines would not be started (%2).", nullptr,
-                         int(leftOut.size()))
-                          .arg(deadline.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                               numbers(leftOut)));
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
 QString PreRunReport::text() const
 {
     return m_text->toPlainText();
@@ -219,8 +31,9 @@ QString PreRunReport::text() const
 
 void PreRunReport::showReport(const QList<ScheduleLine *> &lines, const QDateTime &deadline)
 {
-    m_text->setPlainText(render(analyse(lines, RunEstimate::Overheads::fromConfig()),
-                                QDateTime::currentDateTime(), deadline));
+    m_text->setPlainText(
+        PreRunAnalysis::render(PreRunAnalysis::analyse(lines, RunEstimate::Overheads::fromConfig()),
+                               QDateTime::currentDateTime(), deadline));
     show();
     raise();
 }

@@ -4,6 +4,7 @@
 #include "exec/exec.h"
 #include "exec/execctrl.h"
 #include "mainwindow/body.h"
+#include "mainwindow/prerunanalysis.h"
 #include "mainwindow/prerunreport.h"
 #include "mainwindow/runassistant.h"
 #include "schedule/csv.h"
@@ -64,10 +65,10 @@ void setText(ScheduleLine *line, const char *name, const QString &text)
 }
 
 // "line:type" for every prompt, in the order raised.
-QStringList predicted(const QList<PreRunReport::Line> &report)
+QStringList predicted(const QList<PreRunAnalysis::Line> &report)
 {
     QStringList out;
-    for (const PreRunReport::Line &r : report) {
+    for (const PreRunAnalysis::Line &r : report) {
         for (PromptType p : r.prompts)
             out << u"%1:%2"_s.arg(r.number).arg(int(p));
     }
@@ -178,8 +179,8 @@ void tst_PreRunReport::goldenCasesPredictTheRunsPrompts()
     for (ScheduleLine *l : std::as_const(m_lines))
         l->checkValues();
 
-    const QList<PreRunReport::Line> report =
-        PreRunReport::analyse(m_lines, RunEstimate::Overheads());
+    const QList<PreRunAnalysis::Line> report =
+        PreRunAnalysis::analyse(m_lines, RunEstimate::Overheads());
     const QStringList prediction = predicted(report);
     QVERIFY(!prediction.isEmpty());
     QCOMPARE(prediction, runByHand(m_lines));
@@ -217,8 +218,8 @@ void tst_PreRunReport::linesErrorsCrystalsAndUnreachableBlocks()
     // Silver K (25514 eV) is in other mirror and monochromator ranges.
     add(u"4"_s, u"Ag"_s);
 
-    const QList<PreRunReport::Line> report =
-        PreRunReport::analyse(m_lines, RunEstimate::Overheads());
+    const QList<PreRunAnalysis::Line> report =
+        PreRunAnalysis::analyse(m_lines, RunEstimate::Overheads());
     QCOMPARE(report.size(), 4);
 
     QCOMPARE(report.at(0).crystal, monoCrystals.at(0).name);
@@ -245,13 +246,13 @@ void tst_PreRunReport::linesErrorsCrystalsAndUnreachableBlocks()
         qPrintable(report.at(3).promptTexts.at(2)));
 
     const QDateTime now(QDate(2024, 5, 1), QTime(22, 0));
-    const QString text = PreRunReport::render(report, now);
+    const QString text = PreRunAnalysis::render(report, now);
     QVERIFY2(text.contains(
                  u"Line 2: not run (Exec unchecked)\n  error: Holder No. must be specified."_s),
              qPrintable(text));
     QVERIFY(text.contains(u"  blocks the crystal cannot reach (angle -1): 1"_s));
     double total = 0;
-    for (const PreRunReport::Line &r : report)
+    for (const PreRunAnalysis::Line &r : report)
         total += r.seconds;
     QVERIFY(total > 0);
     QVERIFY2(text.contains(u"Estimated total: %1; started now, it would end at about %2."_s.arg(
@@ -262,13 +263,13 @@ void tst_PreRunReport::linesErrorsCrystalsAndUnreachableBlocks()
 
     // A limit that falls inside line 3 leaves out line 3 and every line after it.
     const QDateTime deadline = now.addSecs(qint64(report.at(0).seconds + 1));
-    const QString limited = PreRunReport::render(report, now, deadline);
+    const QString limited = PreRunAnalysis::render(report, now, deadline);
     QVERIFY2(
         limited.contains(u"Finish by 2024-05-01 %1: 2 lines would not be started (3, 4)."_s.arg(
             deadline.toString(u"hh:mm:ss"_s))),
         qPrintable(limited));
     QVERIFY(limited.contains(u"  not started: it would end after the finish-by time"_s));
-    QVERIFY(PreRunReport::render(report, now, now.addSecs(qint64(total) + 60))
+    QVERIFY(PreRunAnalysis::render(report, now, now.addSecs(qint64(total) + 60))
                 .contains(u"every line would start"_s));
 }
 
