@@ -1,6 +1,7 @@
 # cmake --install <build> [--prefix DIR], and CPack's .deb (cpack -G DEB in the build folder).
 #
 #   bin/                                   tolvane, orvel-relay, kandor-sim
+#   lib/tolvane/                           tolvane-window.so, the window of bin/tolvane
 #   share/applications/tolvane.desktop     menu entry
 #   share/icons/hicolor/scalable/apps/     tolvane.svg
 #   share/tolvane/                         config.cfg (example), sample-schedule.csv,
@@ -14,6 +15,8 @@ set(TOLVANE_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tolvane)
 set(TOLVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tolvane)
 
 install(TARGETS tolvane orvel-relay kandor-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window, loaded by bin/tolvane from ../lib/tolvane/ (see src/app/windowmodule.h).
+install(TARGETS tolvane-window LIBRARY DESTINATION ${TOLVANE_MODULE_DIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/tolvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/tolvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

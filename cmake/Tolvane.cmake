@@ -17,10 +17,20 @@ if(TOLVANE_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Where the installed window module goes, below the installation prefix.
+include(GNUInstallDirs)
+set(TOLVANE_MODULE_DIR lib/tolvane)
+
+# Our code exports nothing from a program or from the window module: every symbol is hidden
+# unless its source marks it (the module's entry point), so that the program's copy of a
+# library and the module's never bind to each other.
+set(tolvane_hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
 # tolvane_library(name sources...): one static library of src/, whose headers are included
-# from the src/ root ("core/units.h").
+# from the src/ root ("core/units.h"). Position-independent: the window module links them too.
 function(tolvane_library name)
     add_library(${name} STATIC ${ARGN})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON ${tolvane_hidden})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PRIVATE tolvane_build_flags)
 endfunction()
@@ -28,7 +38,26 @@ endfunction()
 # tolvane_executable(name sources...): a program of the tree (the programs, tools, fuzz targets).
 function(tolvane_executable name)
     add_executable(${name} ${ARGN})
+    set_target_properties(${name} PROPERTIES ${tolvane_hidden})
     target_link_libraries(${name} PRIVATE tolvane_build_flags)
+    # The standard library's inline variables are GNU-unique, exported whatever the visibility.
+    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+endfunction()
+
+# tolvane_window_module(name sources...): a module that the program loads with dlopen and that
+# carries its own copy of our static libraries. It exports only the entry point its sources
+# mark (see src/app/windowmodule.h) and binds every other symbol to its own copy (-Bsymbolic,
+# and no symbol of a static library exported), so that the program's copy and the module's
+# never mix. It is built beside the program, where the program looks first.
+function(tolvane_window_module name)
+    add_library(${name} MODULE ${ARGN})
+    target_link_libraries(${name} PRIVATE tolvane_build_flags)
+    set_target_properties(${name} PROPERTIES PREFIX "" ${tolvane_hidden})
+    set(exports ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
+    file(WRITE ${exports} "{ global: tolvane_window_main; local: *; };\n")
+    target_link_options(${name} PRIVATE
+        -Wl,--version-script=${exports} -Wl,-Bsymbolic -Wl,--no-undefined)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${exports})
 endfunction()
 
 # tolvane_add_test(tst_name [SOURCES extra.cpp extra.h ...] LIBS lib ...)

@@ -1,10 +1,11 @@
+// The program links Qt Core alone: "--check" needs nothing more, and the window comes from the
+// window module, loaded only when it is wanted.
 #include "app/programsetup.h"
 #include "app/schedulecheck.h"
-#include "app/startup.h"
+#include "app/windowmodule.h"
 
 #include "core/configfile.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTextStream>
@@ -48,9 +49,5 @@ int main(int argc, char **argv)
 {
     if (wantsCheck(argc, argv))
         return check(argc, argv);
-    QApplication app(argc, argv);
-    Startup startup;
-    if (!startup.run(QCoreApplication::arguments()))
-        return Startup::ElementTableExitCode;
-    return app.exec();
+    return WindowModule::run(QStringLiteral(TOLVANE_WINDOW_MODULE), argc, argv);
 }

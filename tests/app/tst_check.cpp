@@ -1,5 +1,7 @@
 #include "testfiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,15 +17,17 @@ struct Result
     QString err;
 };
 
-Result check(const QStringList &args)
+Result check(const QStringList &args, const QString &program = QStringLiteral(TOLVANE_PROGRAM),
+             const QProcessEnvironment &extra = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"DISPLAY"_s); // no display is needed
     env.remove(u"WAYLAND_DISPLAY"_s);
     env.remove(u"QT_QPA_PLATFORM"_s);
+    env.insert(extra);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TOLVANE_PROGRAM), args);
+    p.start(program, args);
     Result r;
     if (!p.waitForFinished(60000))
         return r;
@@ -47,6 +51,9 @@ private slots:
     void scheduleWithErrors_data();
     void scheduleWithErrors();
     void unreadableFile();
+    void loadsQtCoreAlone();
+    void withoutWindowModule_data();
+    void withoutWindowModule();
 
 private:
     QTemporaryDir m_dir;
@@ -100,6 +107,61 @@ void tst_Check::unreadableFile()
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(u"missing.csv"_s), qPrintable(r.err));
     QCOMPARE(check({u"--check"_s, u"-e"_s}).status, 1); // no file named
+}
+
+// The check must not pay for the window's libraries: the program itself links none of them.
+void tst_Check::loadsQtCoreAlone()
+{
+    QProcessEnvironment trace;
+    trace.insert(u"LD_TRACE_LOADED_OBJECTS"_s, u"1"_s); // the loader lists, as ldd does
+    const Result r = check({}, QStringLiteral(TOLVANE_PROGRAM), trace);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains(u"libQt6Core.so"_s), qPrintable(r.out));
+    for (const QString &lib : {u"libQt6Gui"_s, u"libQt6Widgets"_s, u"libQt6Network"_s,
+                               u"libQt6HttpServer"_s, u"tolvane-window"_s})
+        QVERIFY2(!r.out.contains(lib), qPrintable(lib + u"\n---\n"_s + r.out));
+}
+
+// A copy of the program in bin/ of an installation without a usable window module: the check
+// still works, and a start with a window says why it cannot, with a status of its own.
+void tst_Check::withoutWindowModule_data()
+{
+    QTest::addColumn<QByteArray>("module"); // what lies beside the program; none when null
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QByteArray() << u"not found"_s;
+    QTest::newRow("not a library") << QByteArray("not a library\n") << u"tolvane-window.so: "_s;
+}
+
+void tst_Check::withoutWindowModule()
+{
+    QFETCH(QByteArray, module);
+    QFETCH(QString, reason);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    QVERIFY(QDir(prefix.path()).mkpath(u"bin"_s));
+    const QString program = prefix.filePath(u"bin/tolvane"_s);
+    QVERIFY(QFile::copy(QStringLiteral(TOLVANE_PROGRAM), program));
+    if (!module.isNull())
+        QVERIFY(testsupport::writeFile(prefix.filePath(u"bin/tolvane-window.so"_s), module));
+
+    const Result checked =
+        check({u"--check"_s, TOLVANE_SOURCE_DIR u"/examples/sample-schedule.csv"_s, u"-c"_s,
+               TOLVANE_SOURCE_DIR u"/config.cfg"_s, u"-e"_s},
+              program);
+    QCOMPARE(checked.status, 0);
+    QVERIFY(checked.out.contains(u"Pre-run report of 5 lines"_s));
+
+    QProcessEnvironment offscreen;
+    offscreen.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    const Result r = check({u"-e"_s}, program, offscreen);
+    QCOMPARE(r.status, 127);
+    QVERIFY2(r.err.contains(u"cannot load the window module tolvane-window.so"_s),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+    // Both places it looked at: beside the program, and the installation's lib/tolvane/.
+    QVERIFY2(r.err.contains(prefix.filePath(u"lib/tolvane/tolvane-window.so"_s)),
+             qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Check)

@@ -48,6 +48,7 @@ void TestInstall::installedFiles_data()
     QTest::addColumn<bool>("executable");
 
     QTest::newRow("program") << u"bin/tolvane"_s << true;
+    QTest::newRow("window module") << u"lib/tolvane/tolvane-window.so"_s << false;
     QTest::newRow("relay server") << u"bin/orvel-relay"_s << true;
     QTest::newRow("simulated node") << u"bin/kandor-sim"_s << true;
     QTest::newRow("menu entry") << u"share/applications/tolvane.desktop"_s << false;
