@@ -1,11 +1,14 @@
 #include "schedule/blockset.h"
 
+#include "core/numbertext.h"
 #include "core/units.h"
 #include "elements/xraydatabase.h"
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -52,17 +55,17 @@ QString BlockSet::nodeText(int unit, bool relative, double startEv, double edgeE
     double x = unitValueWithD(unit, startEv, d);
     if (relative)
         x -= unitValueWithD(unit, edgeEv, d);
-    return (relative ? QStringLiteral("R") : QString()) + QString::number(x, 'g', 6);
+    return (relative ? QStringLiteral("R") : QString()) + NumberText::number(x, 6);
 }
 
 void BlockSet::readEvText(const QString &text, double edgeEv, bool *relative, double *startEv)
 {
     if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)) {
         *relative = true;
-        *startEv = edgeEv + text.mid(1).toDouble();
+        *startEv = edgeEv + NumberText::toDouble(QStringView(text).mid(1));
     } else {
         *relative = false;
-        *startEv = text.toDouble();
+        *startEv = NumberText::toDouble(text);
     }
 }
 
@@ -156,6 +159,7 @@ void BlockSet::setCount(int n)
 {
     if (n < 0 || n > m_maxBlocks) {
         qCWarning(lcBlocks) << "block count" << n << "clamped to 0 ..." << m_maxBlocks;
+        warned();
         n = qBound(0, n, m_maxBlocks);
     }
     if (n == m_count)
@@ -173,8 +177,122 @@ void BlockSet::setEdge(double eV)
         showNodeAt(i);
 }
 
+namespace {
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+struct BlockSet::Outcome
+{
+    // The set before, every member setBlocks() reads.
+    QList<Node> nodes;
+    int maxBlocks = 0;
+    int count = 0;
+    int unit = 0;
+    double edgeEv = 0;
+    double d = 0;
+    double spacing = 0;
+    int depth = 0;
+    // The call.
+    int n = 0;
+    QStringList starts;
+    QList<int> points;
+    QList<double> deltas;
+    // The set after, and the rows reported on the way.
+    QList<Node> nodesAfter;
+    int countAfter = 0;
+    int unitAfter = 0;
+    QList<int> rows;
+};
+
+bool BlockSet::sameNodes(const QList<Node> &a, const QList<Node> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Node &x = a.at(i);
+        const Node &y = b.at(i);
+        // A position text still to be made is made from the shown values alone.
+        if (x.relative != y.relative || !sameBits(x.startEv, y.startEv) || x.points != y.points ||
+            x.delta != y.delta || x.startPosPending != y.startPosPending ||
+            (!x.startPosPending && x.startPos != y.startPos) ||
+            x.shownRelative != y.shownRelative || x.shownUnit != y.shownUnit ||
+            !sameBits(x.shownStartEv, y.shownStartEv) || !sameBits(x.shownEdgeEv, y.shownEdgeEv) ||
+            !sameBits(x.shownD, y.shownD))
+            return false;
+    }
+    return true;
+}
+
 void BlockSet::setBlocks(int n, const QStringList &starts, const QList<int> &points,
                          const QList<double> &deltas)
+{
+    // Per thread: the sets of one line live on one thread, but tests read lines on others.
+    thread_local QList<Outcome> outcomes;
+    constexpr qsizetype keptOutcomes = 16;
+    const double spacing = latticeSpacing();
+    const auto sameCall = [&](const Outcome &o) {
+        return o.n == n && o.count == m_count && o.unit == m_unit && o.maxBlocks == m_maxBlocks &&
+               o.depth == m_depth && sameBits(o.edgeEv, m_edgeEv) && sameBits(o.d, m_d) &&
+               sameBits(o.spacing, spacing) && o.starts == starts && o.points == points &&
+               o.deltas.size() == deltas.size() &&
+               std::equal(o.deltas.cbegin(), o.deltas.cend(), deltas.cbegin(), sameBits) &&
+               sameNodes(o.nodes, m_nodes);
+    };
+    for (qsizetype k = 0; k < outcomes.size(); ++k) {
+        const Outcome &o = outcomes.at(k);
+        if (!sameCall(o))
+            continue;
+        m_nodes = o.nodesAfter;
+        m_count = o.countAfter;
+        m_unit = o.unitAfter;
+        const QList<int> rows = o.rows; // a receiver may load another layout
+        if (k > 0)
+            outcomes.move(k, 0);
+        for (int row : rows)
+            notify(row);
+        return;
+    }
+
+    Outcome o;
+    o.nodes = m_nodes;
+    o.maxBlocks = m_maxBlocks;
+    o.count = m_count;
+    o.unit = m_unit;
+    o.edgeEv = m_edgeEv;
+    o.d = m_d;
+    o.spacing = spacing;
+    o.depth = m_depth;
+    o.n = n;
+    o.starts = starts;
+    o.points = points;
+    o.deltas = deltas;
+    Recording recording;
+    Recording *const outer = m_recording;
+    m_recording = &recording;
+    setBlocksStepByStep(n, starts, points, deltas);
+    m_recording = outer;
+    if (outer) {
+        outer->rows += recording.rows;
+        outer->warned = outer->warned || recording.warned;
+    }
+    if (recording.warned)
+        return;
+    o.nodesAfter = m_nodes;
+    o.countAfter = m_count;
+    o.unitAfter = m_unit;
+    o.rows = recording.rows;
+    if (outcomes.size() >= keptOutcomes)
+        outcomes.removeLast();
+    outcomes.prepend(std::move(o));
+}
+
+void BlockSet::setBlocksStepByStep(int n, const QStringList &starts, const QList<int> &points,
+                                   const QList<double> &deltas)
 {
     const int keptUnit = m_unit;
     setUnit(0);
@@ -226,7 +344,7 @@ void BlockSet::editStartPos(int i, const QString &text)
     n.startPosPending = false;
     if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)) {
         n.relative = true;
-        const double v = text.mid(1).toDouble();
+        const double v = NumberText::toDouble(QStringView(text).mid(1));
         if (m_unit == UnitEV || m_unit == UnitKeV)
             n.startEv = m_edgeEv + toKeVWithD(m_unit, v, latticeSpacing()) * 1000;
         else // in Å and deg the offset is a difference of the shown quantity
@@ -235,7 +353,7 @@ void BlockSet::editStartPos(int i, const QString &text)
                         1000;
     } else {
         n.relative = false;
-        n.startEv = toKeVWithD(m_unit, text.toDouble(), latticeSpacing()) * 1000;
+        n.startEv = toKeVWithD(m_unit, NumberText::toDouble(text), latticeSpacing()) * 1000;
     }
     notify(i);
     startPosUpdated(i);
@@ -324,6 +442,7 @@ void BlockSet::pointsUpdated(int idx)
         return;
     if (m_depth >= maxChainDepth) {
         qCWarning(lcBlocks) << "points/delta of block" << idx << "did not settle";
+        warned();
         return;
     }
     ++m_depth;
@@ -340,6 +459,7 @@ void BlockSet::deltaUpdated(int idx)
         return;
     if (m_depth >= maxChainDepth) {
         qCWarning(lcBlocks) << "points/delta of block" << idx << "did not settle";
+        warned();
         return;
     }
     ++m_depth;

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "core/numbertext.h"
+
 // One block set of a schedule line, without widgets: the chain of nodes 0 .. maxBlocks. Block i
 // runs from node i to node i+1; node count() is the end node. Positions are kept in eV and shown
 // in the set's unit, absolute or relative to the edge ("R" notation). Points and deltas are kept
@@ -82,9 +84,9 @@ public:
     static QString nodeText(int unit, bool relative, double startEv, double edgeEv, double d);
     static void readEvText(const QString &text, double edgeEv, bool *relative, double *startEv);
     static QString formatPoints(int n) { return QString::number(n); }
-    static QString formatDelta(double x) { return QString::number(x, 'g', 6); }
+    static QString formatDelta(double x) { return NumberText::number(x, 6); }
     static int readPoints(const QString &text) { return text.toInt(); }
-    static double readDelta(const QString &text) { return text.toDouble(); }
+    static double readDelta(const QString &text) { return NumberText::toDouble(text); }
 
     // Called after every change of what the set shows; row -1: more than one node, or the count.
     std::function<void(int row)> changed;
@@ -108,8 +110,28 @@ private:
     };
     const QString &startPosOf(int i) const;
 
+    // What setBlocks() did to a set in one state is what it does to every set in that state:
+    // each new line loads the same standard layout, and most records name it once more. A few
+    // outcomes are kept, with the rows it reported, and replayed.
+    struct Outcome;
+    struct Recording
+    {
+        QList<int> rows;
+        bool warned = false; // a chain did not settle or a count was clamped: not kept
+    };
+    void setBlocksStepByStep(int n, const QStringList &starts, const QList<int> &points,
+                             const QList<double> &deltas);
+    static bool sameNodes(const QList<Node> &a, const QList<Node> &b);
+    void warned() const
+    {
+        if (m_recording)
+            m_recording->warned = true;
+    }
+
     void notify(int row) const
     {
+        if (m_recording)
+            m_recording->rows.append(row);
         if (changed)
             changed(row);
     }
@@ -127,4 +149,5 @@ private:
     double m_edgeEv = 0;
     double m_d = 0;  // 0: none chosen, the shared one applies
     int m_depth = 0; // nesting of the points/delta chain, bounded against runaway inputs
+    Recording *m_recording = nullptr;
 };

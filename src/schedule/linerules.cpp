@@ -1,5 +1,6 @@
 #include "schedule/linerules.h"
 
+#include "core/numbertext.h"
 #include "core/units.h"
 
 #include <QCoreApplication>
@@ -80,10 +81,11 @@ bool fitsLatin1(const QString &text)
 
 bool isPositionText(const QString &text)
 {
-    const QString number =
-        text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive) ? text.mid(1) : text;
+    QStringView number(text);
+    if (text.startsWith(QLatin1Char('R'), Qt::CaseInsensitive))
+        number = number.mid(1);
     bool ok = false;
-    number.toDouble(&ok);
+    NumberText::toDouble(number, &ok);
     return ok;
 }
 
@@ -95,7 +97,7 @@ double timeAt(const QString &timesText, int i, bool *ok)
             *ok = true;
         return 1.0;
     }
-    return parts.at(qBound(0, i, int(parts.size()) - 1)).toDouble(ok);
+    return NumberText::toDouble(parts.at(qBound(0, i, int(parts.size()) - 1)), ok);
 }
 
 QList<BlockProblem> checkBlocks(const QList<Node> &nodes, int unit, double d,
@@ -147,7 +149,7 @@ QList<BlockProblem> checkTimes(const QString &timesText, int blocks)
     for (int i = 0; i < blocks && i < parts.size(); ++i) {
         const QString part = parts.at(i);
         bool ok = false;
-        const double t = part.toDouble(&ok);
+        const double t = NumberText::toDouble(part, &ok);
         if (part.isEmpty())
             problems.append(
                 {i, BlockProblem::Time, tr("Block %1: no measurement time is given.").arg(i + 1)});

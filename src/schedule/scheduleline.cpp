@@ -356,21 +356,25 @@ int ScheduleLine::defaultEdgeNo() const
     return xrayDataBase.defaultEdge(targetAtom(), crystalMaxEnergy);
 }
 
-int ScheduleLine::edgeNo() const
+int ScheduleLine::edgeNoOf(const aAtom &atom) const
 {
     const int idx = xrayDataBase.edgeIndex(targetCore());
-    if (idx < 0)
-        return defaultEdgeNo();
     // An edge the element lacks (energy -1) would send a negative energy to the beamline.
-    const aAtom &atom = targetAtom();
-    if (atom.number > 0 && edgeEnergyOf(atom, idx) <= 0)
-        return defaultEdgeNo();
+    if (idx < 0 || (atom.number > 0 && edgeEnergyOf(atom, idx) <= 0))
+        return xrayDataBase.defaultEdge(atom, crystalMaxEnergy);
     return idx;
+}
+
+int ScheduleLine::edgeNo() const
+{
+    return edgeNoOf(targetAtom());
 }
 
 double ScheduleLine::edgeEnergyEv() const
 {
-    return edgeEnergyOf(targetAtom(), edgeNo());
+    // The element is looked up once for the edge and its energy.
+    const aAtom &atom = targetAtom();
+    return edgeEnergyOf(atom, edgeNoOf(atom));
 }
 
 double ScheduleLine::measTime(int i) const
@@ -674,8 +678,9 @@ QStringList ScheduleLine::toStringList() const
 {
     QStringList f;
     f << holderNo() << sampleId() << comment() << refSample() << dataFile();
-    f << targetAtom().symbol;
-    f << xrayDataBase.edgeNames().value(edgeNo());
+    const aAtom &atom = targetAtom();
+    f << atom.symbol;
+    f << xrayDataBase.edgeNames().value(edgeNoOf(atom));
     f << currentText(Field::MeasDark) << currentText(Field::Tuning)
       << currentText(Field::MonoCrystal) << currentText(Field::ScanType)
       << currentText(Field::MeasMode) << currentText(Field::BlockDefType)

@@ -226,6 +226,7 @@ signals:
     void log(const QString &msg, Severity severity);
 
 private:
+    int edgeNoOf(const aAtom &atom) const;
     void applyAutomaticCrystal();
     void setLatticeSpacing(double d);
     void showAllNodes();
