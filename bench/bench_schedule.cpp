@@ -104,25 +104,34 @@ bool writeBlockFile(const QString &path)
     return true;
 }
 
-// Milliseconds; negative when the schedule did not come out with `lines` lines.
-double loadIntoWindow(const QString &path, int lines)
+struct Load
+{
+    double inWindowMs = -1; // until the lines are in the window, its strips placed
+    double idleMs = -1;     // until the window is idle again, the strips on screen painted
+};
+
+// Negative times when the schedule did not come out with `lines` lines.
+Load loadIntoWindow(const QString &path, int lines)
 {
     auto body = std::make_unique<Body>();
     body->show();
+    // The window's own first paint happens here, before the clock starts.
     BenchEnv::waitIdle();
     QElapsedTimer t;
     t.start();
     body->scheduleFileSelected(path);
+    Load load;
+    load.inWindowMs = double(t.nsecsElapsed()) / 1e6;
     BenchEnv::waitIdle();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    load.idleMs = double(t.nsecsElapsed()) / 1e6;
     if (body->schedule().size() != lines) {
         Figures::note("the window holds " + std::to_string(body->schedule().size()) +
                       " lines, not " + std::to_string(lines));
-        return -1;
+        return {};
     }
     body.reset();
     BenchEnv::waitIdle();
-    return ms;
+    return load;
 }
 
 double splitOnly(const QString &path, int lines)
@@ -221,34 +230,43 @@ int main(int argc, char **argv)
     if (memoryMode)
         return memory(files[0], sizes[0]);
 
-    const int rounds = quick ? 1 : 3;
-    // A load that takes this long is measured once: repeating it would only take minutes.
-    const double longLoadMs = 5000;
+    // Rounds go over every size in turn, so that a busy moment of the machine spreads over all
+    // sizes instead of weighing on one; each figure is the median of its rounds.
+    const int rounds = quick ? 3 : 7;
     loadIntoWindow(files[0], sizes[0]); // warm-up: first-use costs (fonts, style) go here
-    std::vector<double> loadMs, splitMs;
-    for (size_t k = 0; k < sizes.size(); ++k) {
-        std::vector<double> load, split;
-        for (int r = 0; r < rounds; ++r) {
-            split.push_back(splitOnly(files[k], sizes[k]));
-            load.push_back(loadIntoWindow(files[k], sizes[k]));
-            if (load.back() < 0 || split.back() < 0)
+    std::vector<std::vector<double>> load(sizes.size()), inWindow(sizes.size()),
+        split(sizes.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            split[k].push_back(splitOnly(files[k], sizes[k]));
+            const Load l = loadIntoWindow(files[k], sizes[k]);
+            if (l.idleMs < 0 || split[k].back() < 0)
                 return 1;
-            if (load.back() > longLoadMs)
-                break;
+            load[k].push_back(l.idleMs);
+            inWindow[k].push_back(l.inWindowMs);
         }
-        loadMs.push_back(Figures::median(load));
-        splitMs.push_back(Figures::median(split));
+    }
+    std::vector<double> loadMs, inWindowMs, splitMs;
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        loadMs.push_back(Figures::median(load[k]));
+        inWindowMs.push_back(Figures::median(inWindow[k]));
+        splitMs.push_back(Figures::median(split[k]));
         const std::string n = std::to_string(sizes[k]);
         Figures::print("schedule_load_" + n, loadMs.back(), "ms");
+        Figures::print("schedule_in_window_" + n, inWindowMs.back(), "ms");
         Figures::print("csv_split_" + n, splitMs.back(), "ms");
         Figures::print("schedule_load_per_line_" + n, loadMs.back() / sizes[k], "ms/line");
     }
     // The lines alone, without the window: how much of a load is line construction.
-    Figures::print("schedule_create_lines_500", createLines(files[1], sizes[1]), "ms");
-    // The marginal cost of a line: the difference of two loads, so that the window's own
-    // first paint and the lines on screen drop out.
+    std::vector<double> create;
+    for (int r = 0; r < rounds; ++r)
+        create.push_back(createLines(files[1], sizes[1]));
+    Figures::print("schedule_create_lines_500", Figures::median(create), "ms");
+    // The marginal cost of a line: the difference of two loads until the lines are in the
+    // window, so that the window's paint of the strips on screen (the same few for every size)
+    // and its own set-up drop out.
     const auto marginal = [&](size_t a, size_t b) {
-        return (loadMs[b] - loadMs[a]) / (sizes[b] - sizes[a]);
+        return (inWindowMs[b] - inWindowMs[a]) / (sizes[b] - sizes[a]);
     };
     const double small = marginal(0, 1);
     Figures::print("schedule_marginal_per_line_50_to_500", small * 1000, "us/line");

@@ -153,9 +153,7 @@ ScheduleLine::ScheduleLine(QObject *parent)
     checkValues();
     newMonoCrystalSelected(index(Field::MonoCrystal) == 0 ? 0 : -1);
 
-    m_quick.changed = [this](int row) { emit blocksChanged(0, row); };
-    m_step.changed = [this](int row) { emit blocksChanged(1, row); };
-
+    // Nothing can be connected yet: the sets report nothing while the line is made.
     newTargetSelected();
     newScanTypeSelected(scanType());
     loadStdBlocks(stdBlockType());
@@ -166,14 +164,19 @@ ScheduleLine::ScheduleLine(QObject *parent)
     requestBlocks(m_blocks);
     m_built = true;
     // A node, points or delta edited changes what the line would run.
-    m_quick.changed = [this](int row) {
-        emit blocksChanged(0, row);
-        recheckLater();
-    };
-    m_step.changed = [this](int row) {
-        emit blocksChanged(1, row);
-        recheckLater();
-    };
+    m_quick.changed = [this](int row) { setChanged(0, row); };
+    m_step.changed = [this](int row) { setChanged(1, row); };
+}
+
+void ScheduleLine::setChanged(int set, int row)
+{
+    // A record read changes a set hundreds of times: its readers hear of it once, at the end.
+    if (m_reading) {
+        m_setsRead |= 1 << set;
+        return;
+    }
+    emit blocksChanged(set, row);
+    recheckLater();
 }
 
 ScheduleLine::~ScheduleLine() = default;
@@ -796,6 +799,11 @@ bool ScheduleLine::fromStringList(const QStringList &fields)
     }
     m_reading = false;
     --m_holdChecks;
+    for (int set = 0; set < 2; ++set) {
+        if (m_setsRead & (1 << set))
+            emit blocksChanged(set, -1);
+    }
+    m_setsRead = 0;
     return checkValues();
 }
 

@@ -243,6 +243,7 @@ private:
     // once more after them.
     void recheck();
     void recheckLater();
+    void setChanged(int set, int row);
     void setIndexSilently(Field f, int idx);
     void reactToIndex(Field f, int idx);
     void newMonoCrystalSelected(int idx);
@@ -253,6 +254,7 @@ private:
     double m_d = 0;         // 0 until a crystal is chosen: the shared spacing applies
     bool m_built = false;   // the constructor has finished
     bool m_reading = false; // fromStringList is setting the fields
+    int m_setsRead = 0;     // bit 0 quick, bit 1 step: changed while a record was read
     int m_holdChecks = 0;   // > 0 while a record is read: one check at its end
     bool m_recheckPending = false;
     // Cells of the blocks shown that the last check found in error: set, row, column.
