@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -232,7 +233,7 @@ int main(int argc, char **argv)
 
     // Rounds go over every size in turn, so that a busy moment of the machine spreads over all
     // sizes instead of weighing on one; each figure is the median of its rounds.
-    const int rounds = quick ? 3 : 7;
+    const int rounds = quick ? 3 : 9;
     loadIntoWindow(files[0], sizes[0]); // warm-up: first-use costs (fonts, style) go here
     std::vector<std::vector<double>> load(sizes.size()), inWindow(sizes.size()),
         split(sizes.size());
@@ -246,10 +247,11 @@ int main(int argc, char **argv)
             inWindow[k].push_back(l.inWindowMs);
         }
     }
-    std::vector<double> loadMs, inWindowMs, splitMs;
+    std::vector<double> loadMs, inWindowMs, fastestInWindowMs, splitMs;
     for (size_t k = 0; k < sizes.size(); ++k) {
         loadMs.push_back(Figures::median(load[k]));
         inWindowMs.push_back(Figures::median(inWindow[k]));
+        fastestInWindowMs.push_back(*std::min_element(inWindow[k].cbegin(), inWindow[k].cend()));
         splitMs.push_back(Figures::median(split[k]));
         const std::string n = std::to_string(sizes[k]);
         Figures::print("schedule_load_" + n, loadMs.back(), "ms");
@@ -264,9 +266,11 @@ int main(int argc, char **argv)
     Figures::print("schedule_create_lines_500", Figures::median(create), "ms");
     // The marginal cost of a line: the difference of two loads until the lines are in the
     // window, so that the window's paint of the strips on screen (the same few for every size)
-    // and its own set-up drop out.
+    // and its own set-up drop out. Taken from each size's fastest round: the 450 lines between
+    // 50 and 500 cost about 10 ms, less than what another process on a busy machine adds to a
+    // load now and then, and such disturbances only ever add.
     const auto marginal = [&](size_t a, size_t b) {
-        return (inWindowMs[b] - inWindowMs[a]) / (sizes[b] - sizes[a]);
+        return (fastestInWindowMs[b] - fastestInWindowMs[a]) / (sizes[b] - sizes[a]);
     };
     const double small = marginal(0, 1);
     Figures::print("schedule_marginal_per_line_50_to_500", small * 1000, "us/line");
