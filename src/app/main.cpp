@@ -37,6 +37,11 @@ int check(int argc, char **argv)
         err << setup.errorString() << '\n';
         return ProgramSetup::ElementTableExitCode;
     }
+    // On the error channel, before the report they qualify: estimates and crystals come from
+    // the configuration, and with none every list is empty.
+    for (const ProgramSetup::ConfigNote &note : setup.configNotes())
+        err << note.text << '\n';
+    err.flush();
     const int status = ScheduleCheck::run(config.optionValue(QStringLiteral("--check")), out, err);
     out.flush();
     err.flush();

@@ -3,9 +3,11 @@
 #include "core/configfile.h"
 #include "core/optiontables.h"
 #include "elements/xraydatabase.h"
+#include "mainwindow/runestimate.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -92,4 +94,40 @@ bool ProgramSetup::prepare(const QStringList &args, const QString &elementTable,
     // The main window and every schedule line read these while they are built.
     buildOptionTables(config);
     return true;
+}
+
+QList<ProgramSetup::ConfigNote> ProgramSetup::configNotes() const
+{
+    QList<ConfigNote> notes;
+    // Lines of the configuration that were not taken are said with their file and line.
+    for (const ConfigProblem &p : config.problems())
+        notes.append({ConfigFile::describe(p), true});
+    for (const QString &msg : RunEstimate::Overheads::configProblems())
+        notes.append({msg, true});
+    if (m_configFound) {
+        if (m_configFile != configFileName(config)) {
+            notes.append({QCoreApplication::translate("Startup", "Configuration read from %1.")
+                              .arg(QDir::toNativeSeparators(m_configFile)),
+                          false});
+        }
+        return notes;
+    }
+    QStringList places;
+    for (const QString &place : m_configPlaces)
+        places << QDir::toNativeSeparators(QFileInfo(place).absoluteFilePath());
+    const QString msg =
+        m_configPlaces.size() == 1
+            ? QCoreApplication::translate("Startup",
+                                          "Can't read the configuration file %1: every list is "
+                                          "empty and every setting takes its default.")
+                  .arg(places.constFirst())
+            : QCoreApplication::translate(
+                  "Startup", "No configuration file found (looked for %1): every list is empty "
+                             "and every setting takes its default. Start Tolvane with -c and the "
+                             "beamline's configuration file, or put config.cfg in one of these "
+                             "places.")
+                  .arg(places.join(QStringLiteral(", ")));
+    notes.append({msg, true});
+    qCDebug(lcApp) << "no configuration found, looked for" << places;
+    return notes;
 }

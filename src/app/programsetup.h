@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -41,6 +42,17 @@ public:
     // Qt's own texts (file dialog, standard buttons, context menus), with Tolvane's.
     bool qtTranslatorInstalled() const { return m_qtTranslatorInstalled; }
     QString errorString() const { return m_error; }
+
+    // What an operator must hear about the configuration after prepare(): lines of the file
+    // that were not taken, the file read when it was not the first place, or every place it was
+    // looked for. The window logs these; "--check" prints them, since its report is only as
+    // right as the configuration behind it.
+    struct ConfigNote
+    {
+        QString text;
+        bool problem = false;
+    };
+    QList<ConfigNote> configNotes() const;
 
 private:
     QTranslator m_translator;

@@ -18,9 +18,11 @@ struct Result
 };
 
 Result check(const QStringList &args, const QString &program = QStringLiteral(TOLVANE_PROGRAM),
-             const QProcessEnvironment &extra = {})
+             const QProcessEnvironment &extra = {}, const QString &workingDir = QString())
 {
     QProcess p;
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"DISPLAY"_s); // no display is needed
     env.remove(u"WAYLAND_DISPLAY"_s);
@@ -51,6 +53,8 @@ private slots:
     void scheduleWithErrors_data();
     void scheduleWithErrors();
     void unreadableFile();
+    void configurationNotes_data();
+    void configurationNotes();
     void loadsQtCoreAlone();
     void withoutWindowModule_data();
     void withoutWindowModule();
@@ -107,6 +111,43 @@ void tst_Check::unreadableFile()
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(u"missing.csv"_s), qPrintable(r.err));
     QCOMPARE(check({u"--check"_s, u"-e"_s}).status, 1); // no file named
+}
+
+// The report is only as right as the configuration behind it: what the window's log would say
+// about it goes to the error channel, and the schedule is still checked.
+void tst_Check::configurationNotes_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none found") << QStringList() << u"No configuration file found (looked for "_s;
+    QTest::newRow("named file missing")
+        << QStringList{u"-c"_s, u"nowhere.cfg"_s} << u"Can't read the configuration file "_s;
+    QTest::newRow("include not read")
+        << QStringList{u"-c"_s, u"with-include.cfg"_s}
+        << u"with-include.cfg, line 2: INCLUDE missing-part.cfg is not read: it can't be opened."_s;
+}
+
+void tst_Check::configurationNotes()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, expected);
+    // A folder of its own, and a user data folder without a configuration either.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"data"_s));
+    QFile example(TOLVANE_SOURCE_DIR u"/config.cfg"_s);
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QVERIFY(testsupport::writeFile(dir.filePath(u"with-include.cfg"_s),
+                                   "# beamline\nINCLUDE missing-part.cfg\n" + example.readAll()));
+    QProcessEnvironment env;
+    env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
+    const Result r = check(
+        QStringList{u"--check"_s, TOLVANE_SOURCE_DIR u"/examples/sample-schedule.csv"_s, u"-e"_s} +
+            options,
+        QStringLiteral(TOLVANE_PROGRAM), env, dir.path());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.contains(expected), qPrintable(r.err));
+    QVERIFY(r.out.contains(u"Pre-run report of 5 lines"_s));
 }
 
 // The check must not pay for the window's libraries: the program itself links none of them.
