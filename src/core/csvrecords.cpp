@@ -45,17 +45,19 @@ bool isLineEnd(QChar c)
 
 // The separator a text's records use, when it is not the comma: every record (comments and
 // lines without any separator aside) holds more semicolons, or more tabs, outside quotes than
-// commas. A free text with commas in a semicolon file does not make it a comma file.
-QChar foreignSeparatorOf(QStringView text)
+// commas. A free text with commas in a semicolon file does not make it a comma file, and one
+// with semicolons in a record of wholeRecordCommas commas or more does not make a semicolon one.
+QChar foreignSeparatorOf(QStringView text, qsizetype wholeRecordCommas)
 {
     qsizetype records = 0, semicolonRecords = 0, tabRecords = 0;
     qsizetype commas = 0, semicolons = 0, tabs = 0;
     const auto endRecord = [&] {
         if (commas + semicolons + tabs > 0) {
             ++records;
-            if (semicolons > commas && semicolons >= tabs)
+            const bool asWritten = wholeRecordCommas > 0 && commas >= wholeRecordCommas;
+            if (!asWritten && semicolons > commas && semicolons >= tabs)
                 ++semicolonRecords;
-            else if (tabs > commas && tabs > semicolons)
+            else if (!asWritten && tabs > commas && tabs > semicolons)
                 ++tabRecords;
         }
         commas = semicolons = tabs = 0;
@@ -140,10 +142,10 @@ Decoded decode(const QByteArray &bytes)
     return d;
 }
 
-Split split(QStringView text)
+Split split(QStringView text, int recordFields)
 {
     Split out;
-    out.foreignSeparator = foreignSeparatorOf(text);
+    out.foreignSeparator = foreignSeparatorOf(text, recordFields - 1);
     if (!out.foreignSeparator.isNull())
         return out;
 

@@ -49,7 +49,10 @@ struct Split
 // end of a record count as absent. A record whose first field (unquoted) begins with '#' is a
 // comment. A quote that never closes refuses the record it opens, and reading goes on with the
 // line after the one on which the quote opened.
-Split split(QStringView text);
+// A record with at least recordFields - 1 commas outside quotes is a comma record whatever its
+// texts hold: the writer of the file puts that many separators in every record, so a file it
+// wrote is never taken for another separator's.
+Split split(QStringView text, int recordFields = 0);
 
 // The integer a text stands for, also when written as an integral decimal or an exponent
 // ("60", "60.0", "6e1", "2.0E+01"); false for "60.5", non-numbers and values outside int.

@@ -94,7 +94,8 @@ QString Csv::where(const QString &source, int line)
 
 bool Csv::readText(const QString &text, const QString &source, QList<ScheduleLine *> &ses)
 {
-    const CsvRecords::Split split = CsvRecords::split(text);
+    // Every record this program writes has all the fields before the nodes.
+    const CsvRecords::Split split = CsvRecords::split(text, ScheduleLine::RecBlockUnit);
     const QString name = source.isEmpty() ? tr("The schedule") : source;
     if (!split.foreignSeparator.isNull()) {
         const QString sep = split.foreignSeparator == u';' ? tr("semicolons (;)") : tr("tabs");

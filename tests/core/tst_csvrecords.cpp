@@ -114,22 +114,29 @@ void TstCsvRecords::foreignSeparator_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
+    QTest::addColumn<int>("recordFields");
 
-    QTest::newRow("semicolons") << u"# a;b\n1;S;c;;\n;;;\n"_s << u";"_s;
+    QTest::newRow("semicolons") << u"# a;b\n1;S;c;;\n;;;\n"_s << u";"_s << 0;
     QTest::newRow("semicolons with commas in free text")
-        << u"1;Cu-exchanged zeolite, fluorescence;1,2,1;x;y;;\n2;a;b\n"_s << u";"_s;
-    QTest::newRow("semicolons with a quoted comma") << u"1;\"a, b\";c\n"_s << u";"_s;
-    QTest::newRow("tabs") << u"1\tS\tc\n2\tT\t\"x;y\"\n"_s << u"\t"_s;
-    QTest::newRow("commas") << u"1,S;x;y;z\n2,a\n"_s << QString();
-    QTest::newRow("one field per record") << u"1\n2\n"_s << QString();
-    QTest::newRow("a comma record among semicolon ones") << u"1;a;b\n2,c\n"_s << QString();
+        << u"1;Cu-exchanged zeolite, fluorescence;1,2,1;x;y;;\n2;a;b\n"_s << u";"_s << 0;
+    QTest::newRow("semicolons with a quoted comma") << u"1;\"a, b\";c\n"_s << u";"_s << 0;
+    QTest::newRow("tabs") << u"1\tS\tc\n2\tT\t\"x;y\"\n"_s << u"\t"_s << 0;
+    QTest::newRow("commas") << u"1,S;x;y;z\n2,a\n"_s << QString() << 0;
+    QTest::newRow("one field per record") << u"1\n2\n"_s << QString() << 0;
+    QTest::newRow("a comma record among semicolon ones") << u"1;a;b\n2,c\n"_s << QString() << 0;
+    // A text of many semicolons in a record of four fields, as its writer saves it.
+    const QString semicolonText = u";4;;;;;2;;;;;;;;;;;;;;;;;,S,,x\n"_s;
+    QTest::newRow("a whole record with semicolons in a text") << semicolonText << QString() << 4;
+    QTest::newRow("the same record short of whole") << semicolonText << u";"_s << 5;
+    QTest::newRow("a semicolon file with a few commas") << u"1;Cu, 5 um;a;b;c;d\n"_s << u";"_s << 4;
 }
 
 void TstCsvRecords::foreignSeparator()
 {
     QFETCH(QString, text);
     QFETCH(QString, separator);
-    const CsvRecords::Split s = CsvRecords::split(text);
+    QFETCH(int, recordFields);
+    const CsvRecords::Split s = CsvRecords::split(text, recordFields);
     QCOMPARE(s.foreignSeparator.isNull() ? QString() : QString(s.foreignSeparator), separator);
     if (!separator.isEmpty())
         QVERIFY(s.records.isEmpty());

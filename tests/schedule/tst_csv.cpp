@@ -108,6 +108,8 @@ private slots:
     void writeCsvLineQuotes();
     void roundTripKeepsLines_data();
     void roundTripKeepsLines();
+    void separatorsInTextsComeBack_data();
+    void separatorsInTextsComeBack();
     void shortRecordKeepsDefaults();
     void commentLinesAndBlankLinesAreSkipped();
     void holderBeginningWithHashIsAnError();
@@ -248,6 +250,35 @@ void tst_Csv::roundTripKeepsLines()
     }
     QCOMPARE(text(read.list.first(), "Comment"), u"Cu, \"foil\" 5 um"_s);
     QVERIFY(qAbs(read.list.first()->currentBlocks().startEv(n) - (8979.0 + 700)) < 0.05);
+}
+
+void tst_Csv::separatorsInTextsComeBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("semicolons") << QString(40, u';') + u"4;2"_s;
+    QTest::newRow("tabs") << u"a\tb"_s.repeated(30);
+}
+
+// A file this program saved loads again, however many of another separator its texts hold.
+void tst_Csv::separatorsInTextsComeBack()
+{
+    QFETCH(QString, text);
+    Lines written;
+    auto *line = new ScheduleLine;
+    written.list << line;
+    type(line, "HolderNo", u"1"_s);
+    type(line, "SampleId", text);
+    type(line, "Comment", text);
+
+    const QString file = path(u"separators.csv"_s);
+    Csv csv;
+    QSignalSpy logged(&csv, &Csv::log);
+    QVERIFY(csv.writeCsv(file, written.list));
+    Lines read;
+    QVERIFY(csv.readCsv(file, read.list));
+    QCOMPARE(logged.count(), 0);
+    QCOMPARE(read.list.size(), 1);
+    QCOMPARE(read.list.first()->toStringList(), line->toStringList());
 }
 
 void tst_Csv::shortRecordKeepsDefaults()
