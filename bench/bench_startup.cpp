@@ -1,6 +1,6 @@
 // Start-up: process start to the main window shown, with the example configuration, against a
-// bare Qt Widgets program that shows one empty window. Both children run alternately, each
-// timed from fork() to its "shown" line.
+// bare Qt Widgets program that shows one empty window, and the same window with one label. The
+// program and the bare window run alternately, each timed from fork() to its "shown" line.
 #include "figures.h"
 
 #include <cerrno>
@@ -119,9 +119,12 @@ int main(int argc, char **argv)
         Figures::note(std::string("could not remove ") + dir);
     const double a = Figures::median(appMs);
     const double b = Figures::median(bareMs);
+    const double t = Figures::median(textMs);
     Figures::print("startup_main_window", a, "ms");
     Figures::print("startup_bare_qt_window", b, "ms");
-    Figures::print("startup_qt_window_with_text", Figures::median(textMs), "ms");
+    Figures::print("startup_qt_window_with_text", t, "ms");
     Figures::ratio("startup_main_window_vs_bare", b > 0 ? a / b : 0);
+    // The floor any window with text pays, from the same run: the figure start-up is held to.
+    Figures::ratio("startup_main_window_vs_text", t > 0 ? a / t : 0);
     return 0;
 }
