@@ -36,6 +36,7 @@
 #include <QSet>
 #include <QShowEvent>
 #include <QTextStream>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcMainWindow, "tolvane.mainwindow")
 
@@ -95,9 +96,9 @@ Body::Body(QWidget *parent)
 
     setupRelay();
 
-    relayClient->show();
     // Only the final visibility: a top-level window shown here just to be hidden again costs
-    // a tenth of the start-up.
+    // a tenth of the start-up. The relay client needs no show() of its own: it appears with
+    // its frame, and laying it out inside the hidden frame would only delay the window.
     logArea->setVisible(ui->ShowLog->isChecked());
     ui->OrvelFrame->setVisible(ui->ShowOrvelStat->isChecked());
     connect(ui->ShowLog, &QCheckBox::toggled, logArea, &QWidget::setVisible);
@@ -181,6 +182,8 @@ Body::Body(QWidget *parent)
     runNotifier->configure(config);
 
     statusLink = new StatusPageLink(this);
+    // For a window that is never painted (started hidden, or minimised at once).
+    QTimer::singleShot(1000, this, &Body::finishStartUp);
 
     // "-load FILE": the schedule to start with, read as the Load button would.
     if (config.hasKey(QStringLiteral("-load"))) {
@@ -225,6 +228,27 @@ void Body::showEvent(QShowEvent *event)
         fitIntoScreen();
     }
     QFrame::showEvent(event);
+}
+
+void Body::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (!firstPaintSeen) {
+        // After the whole first frame, children included, has been drawn.
+        firstPaintSeen = true;
+        QTimer::singleShot(0, this, &Body::finishStartUp);
+    }
+}
+
+void Body::finishStartUp()
+{
+    // Taking the autosave's lock waits for a write to reach the disk (milliseconds on a local
+    // disk, far more on a network home); nothing needs it before the first frame.
+    if (startUpFinished || !assistant || !unattendedRun)
+        return;
+    startUpFinished = true;
+    assistant->claimAutosave();
+    unattendedRun->offerRecovery();
 }
 
 void Body::fitIntoScreen()
@@ -942,6 +966,8 @@ void Body::prepareRun()
 
 bool Body::startRun(Exec::ResumeMode mode)
 {
+    // The line a crash interrupted is read from the journal before this run writes its own.
+    finishStartUp();
     if (!checkBeforeRun())
         return false;
     prepareRun();

@@ -92,6 +92,12 @@ public:
     // Opens the log window (as "Show Log" does) and brings it to the front.
     void showLogWindow();
 
+    // The start-up work that waits until the window has been drawn once: the autosave's lock,
+    // the last session's autosave, and the offer to recover a run that a crash interrupted.
+    // Runs after the first paint, a second after construction for a window that is not
+    // painted, or sooner where its results are needed (a run, an autosave); once.
+    void finishStartUp();
+
 signals:
     void closed();
     void setupExec(Orvel *s, const QString &targetCh);
@@ -153,6 +159,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool confirmCloseDuringRun();
@@ -203,6 +210,8 @@ private:
     // taken back once the schedule differs.
     QString refusedSchedule;
     bool fittedIntoScreen = false;
+    bool firstPaintSeen = false;
+    bool startUpFinished = false;
     Notifier *runNotifier = nullptr;
     RunAssistant *assistant = nullptr;
     UnattendedRun *unattendedRun = nullptr;

@@ -26,15 +26,6 @@ RunAssistant::RunAssistant(Body *body)
     connect(&m_autosave, &Autosave::log, m_body, &Body::logLine);
     connect(&m_journal, &RunJournal::log, m_body, &Body::logLine);
     m_autosave.setDirectory(body->scheduleDirectory());
-    const QString ownName = m_autosave.claim();
-    if (!ownName.isEmpty())
-        m_body->logLine(ownName, Qt::blue);
-    const QString previous = m_autosave.takeOverPrevious();
-    if (!previous.isEmpty()) {
-        m_body->logLine(previous, Qt::blue);
-        // The log window is hidden at start: a schedule to recover must not go unseen.
-        body->showLogWindow();
-    }
 
     m_bar = new QProgressBar;
     m_bar->setObjectName(QStringLiteral("RunProgress"));
@@ -59,7 +50,6 @@ RunAssistant::RunAssistant(Body *body)
     connect(exec, &Exec::finished, this, &RunAssistant::noticedExecFinished);
     connect(exec, &Exec::lineFailed, this, &RunAssistant::noticedLineFailed);
     connect(exec, &Exec::lineNotStarted, this, &RunAssistant::noticedLineNotStarted);
-    m_journal.setAutosavePath(m_autosave.filePath());
     // After the window's own summary in the log.
     if (QPushButton *check = body->checkButton())
         connect(check, &QPushButton::clicked, this, &RunAssistant::showReport);
@@ -84,6 +74,24 @@ RunAssistant::~RunAssistant()
     delete m_report;
 }
 
+void RunAssistant::claimAutosave()
+{
+    if (m_claimed)
+        return;
+    m_claimed = true;
+    const QString ownName = m_autosave.claim();
+    if (!ownName.isEmpty())
+        m_body->logLine(ownName, Qt::blue);
+    const QString previous = m_autosave.takeOverPrevious();
+    if (!previous.isEmpty()) {
+        m_body->logLine(previous, Qt::blue);
+        // The log window is hidden at start: a schedule to recover must not go unseen.
+        m_body->showLogWindow();
+    }
+    // The journal's open line is named after the autosave in use.
+    m_journal.setAutosavePath(m_autosave.filePath());
+}
+
 void RunAssistant::scheduleChanged()
 {
     m_settleTimer.start();
@@ -98,6 +106,7 @@ void RunAssistant::settle()
         QTextStream out(&text);
         m_csv.writeBody(out, lines);
     }
+    claimAutosave();
     m_autosave.save(text);
     emit settled(text);
 
@@ -214,6 +223,8 @@ void RunAssistant::noticedLineFailed(int idx, const QString &reason)
 
 void RunAssistant::noticedLineNotStarted(int idx, const QString &reason)
 {
+    // The line a crash interrupted is read before this run writes to the journal.
+    m_body->finishStartUp();
     const QDateTime now = QDateTime::currentDateTime();
     closeFinishedLine(now);
     m_journal.setDirectory(journalDirectory());
@@ -223,6 +234,7 @@ void RunAssistant::noticedLineNotStarted(int idx, const QString &reason)
 
 void RunAssistant::noticedExecuting(int idx)
 {
+    m_body->finishStartUp();
     const QDateTime now = QDateTime::currentDateTime();
     closeFinishedLine(now);
 

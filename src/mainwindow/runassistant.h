@@ -36,8 +36,21 @@ public:
     explicit RunAssistant(Body *body);
     ~RunAssistant() override;
 
-    Autosave *autosave() { return &m_autosave; }
-    RunJournal *journal() { return &m_journal; }
+    // Both claim the autosave first (claimAutosave()).
+    Autosave *autosave()
+    {
+        claimAutosave();
+        return &m_autosave;
+    }
+    RunJournal *journal()
+    {
+        claimAutosave();
+        return &m_journal;
+    }
+    // Start-up's part of the autosave, once: locks the folder's autosave (or a name of its
+    // own), moves the last session's out of the way and says so in the log, which opens for
+    // it. The window does it after its first frame (Body::finishStartUp()).
+    void claimAutosave();
     const RunProgress &progress() const { return m_progress; }
     PreRunReport *report(); // made on first use
     QProgressBar *progressBar() const { return m_bar; }
@@ -91,4 +104,5 @@ private:
     QTimer m_clock; // the countdown while a run is in progress
     QString m_fingerprint;
     double m_total = 0;
+    bool m_claimed = false;
 };

@@ -54,8 +54,6 @@ UnattendedRun::UnattendedRun(Body *body)
     m_reconnect->setMaxBackoff(
         config.value(QStringLiteral("AUTO_RECONNECT"), QStringLiteral("0")).toInt());
     connect(m_reconnect, &RelayReconnect::log, m_body, &Body::logLine);
-
-    offerRecovery();
 }
 
 UnattendedRun::~UnattendedRun()

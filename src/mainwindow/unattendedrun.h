@@ -39,6 +39,9 @@ public:
     // What accepting the offer does: the autosave loaded, the line selected for Resume
     // "This(here)". Nothing is started.
     bool acceptRecovery();
+    // At start-up, after the autosave is claimed (Body::finishStartUp()): when the journal says
+    // the last run ended during a line, says so and offers that run's autosave.
+    void offerRecovery();
 
 private slots:
     void noticedExecuting(int idx);
@@ -50,7 +53,6 @@ private slots:
 private:
     void readConfig();
     void buildWidgets();
-    void offerRecovery();
     QString gate(int idx);
 
     Body *m_body;

@@ -166,8 +166,9 @@ void TestCrashRecovery::killedInTheMiddleOfALine()
             connect(
                 body.prompts(), &Prompter::changedMsgs, &body, [&body] { acknowledgeAll(&body); },
                 Qt::QueuedConnection);
+            // The offer follows the window's first frame (here a window never shown).
+            QTRY_VERIFY2(body.unattended()->recoveryOffer(), qPrintable(Drill::logText(body)));
             QMessageBox *offer = body.unattended()->recoveryOffer();
-            QVERIFY2(offer, qPrintable(Drill::logText(body)));
             QVERIFY(offer->isVisible());
             QVERIFY(Drill::logText(body).contains(u"ended while line 2 was running"_s));
             QVERIFY(!QFileInfo::exists(work.filePath(RunJournal::openLineFileName())));

@@ -224,8 +224,10 @@ void tst_Autosave::startUpNamesTheLastAutosave()
     const QString previous = m_sch + u"/tolvane-autosave-previous.csv"_s;
 
     Body *body = makeBody();
+    // Once the window has been drawn for the first time.
+    QTRY_VERIFY2(logText().contains(u"The last autosave of a schedule was written at "_s),
+                 qPrintable(logText()));
     const QString log = logText();
-    QVERIFY2(log.contains(u"The last autosave of a schedule was written at "_s), qPrintable(log));
     QVERIFY2(log.contains(previous), qPrintable(log));
     QVERIFY(log.contains(u"press \"Load\" and choose that file"_s));
     QCOMPARE(contents(previous), u"9,lost sample\n"_s);
