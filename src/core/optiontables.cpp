@@ -122,8 +122,18 @@ void ChoiceList::clear()
     aliases.clear();
 }
 
+namespace {
+int tablesGeneration = 0;
+}
+
+int optionTablesGeneration()
+{
+    return tablesGeneration;
+}
+
 void buildOptionTables(const ConfigFile &cfg)
 {
+    ++tablesGeneration;
     buildCrystals(cfg);
     buildChoices(darkChoices, cfg, QStringLiteral("DARK"));
     buildChoices(tuneChoices, cfg, QStringLiteral("TUNE"));

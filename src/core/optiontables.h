@@ -66,6 +66,9 @@ extern int defaultMonoMode;
 // Builds every table from the configuration, in start-up order (Crystal ... DefaultMonoMode).
 // Tables are emptied first, so tests may call it more than once.
 void buildOptionTables(const ConfigFile &cfg);
+// Changes with every buildOptionTables(): what was derived from the tables before another
+// generation may be out of date.
+int optionTablesGeneration();
 
 int measModeCode(int measModePos, int scanTypePos);
 int modeForEnergy(const QList<EnergyRangeMode> &table, int defaultPos, double energyEv);

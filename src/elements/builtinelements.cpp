@@ -54,6 +54,7 @@ aAtom toAtom(const ElementData::Atom &a)
 
 void XrayDataBase::loadBuiltIn()
 {
+    ++m_generation;
     using namespace ElementData;
     // Records the two maps share stay shared, as the parser leaves them.
     QList<aAtom> records;

@@ -86,6 +86,7 @@ XrayDataBase::XrayDataBase()
 
 void XrayDataBase::clear()
 {
+    ++m_generation;
     m_byNumber.clear();
     m_bySymbol.clear();
     const aAtom empty = emptyRecord();
@@ -95,6 +96,7 @@ void XrayDataBase::clear()
 
 bool XrayDataBase::readDataFile(const QString &path)
 {
+    ++m_generation;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         // Fatal at start-up, so not a debug message: it must be seen whatever the rules.

@@ -70,11 +70,15 @@ public:
     // Every record as loaded, the empty ones under 0 and "" included.
     const QMap<int, aAtom> &atomsByNumber() const { return m_byNumber; }
     const QMap<QString, aAtom> &atomsBySymbol() const { return m_bySymbol; }
+    // Changes with every load and clear(): a reference to a record kept from before another
+    // generation may point at nothing.
+    int generation() const { return m_generation; }
 
 private:
     QMap<int, aAtom> m_byNumber;
     QMap<QString, aAtom> m_bySymbol;
     QStringList m_edgeNames;
+    int m_generation = 0;
 };
 
 extern XrayDataBase xrayDataBase;

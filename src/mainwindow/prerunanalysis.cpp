@@ -151,28 +151,36 @@ QString PreRunAnalysis::render(const QList<Line> &report, const QDateTime &now,
         }
     }
 
+    // The texts of a line, translated once for the whole report.
+    const QString lineRuns = tr("Line %1:");
+    const QString lineSkipped = tr("Line %1: not run (Exec unchecked)");
+    const QString promptText = tr("  operator prompt before this line: %1");
+    const QString errorText = tr("  error: %1");
+    const QString warningText = tr("  warning: %1");
+    const QString noCrystal = tr("  crystal: none configured");
+    const QString automaticCrystal = tr("  crystal: %1 (automatic)");
+    const QString chosenCrystal = tr("  crystal: %1");
+    const QString unreachable = tr("  blocks the crystal cannot reach (angle -1): %1");
+    const QString timeText = tr("  estimated time: %1");
+    const QString notStarted = tr("  not started: it would end after the finish-by time");
     for (const Line &r : report) {
-        out << (r.runs ? tr("Line %1:").arg(r.number)
-                       : tr("Line %1: not run (Exec unchecked)").arg(r.number));
+        out << (r.runs ? lineRuns : lineSkipped).arg(r.number);
         for (const QString &p : r.promptTexts)
-            out << tr("  operator prompt before this line: %1").arg(p);
+            out << promptText.arg(p);
         for (const QString &e : r.errors)
-            out << tr("  error: %1").arg(e);
+            out << errorText.arg(e);
         for (const QString &w : r.warnings)
-            out << tr("  warning: %1").arg(w);
+            out << warningText.arg(w);
         if (r.crystal.isEmpty())
-            out << tr("  crystal: none configured");
-        else if (r.automaticCrystal)
-            out << tr("  crystal: %1 (automatic)").arg(r.crystal);
+            out << noCrystal;
         else
-            out << tr("  crystal: %1").arg(r.crystal);
+            out << (r.automaticCrystal ? automaticCrystal : chosenCrystal).arg(r.crystal);
         if (!r.unreachableBlocks.isEmpty())
-            out << tr("  blocks the crystal cannot reach (angle -1): %1")
-                       .arg(numbers(r.unreachableBlocks));
+            out << unreachable.arg(numbers(r.unreachableBlocks));
         if (r.runs)
-            out << tr("  estimated time: %1").arg(RunEstimate::duration(r.seconds));
+            out << timeText.arg(RunEstimate::duration(r.seconds));
         if (leftOut.contains(r.number))
-            out << tr("  not started: it would end after the finish-by time");
+            out << notStarted;
     }
     out << QString();
     const QDateTime finish = now.addMSecs(qint64(std::llround(qMin(total, 1e9) * 1000)));

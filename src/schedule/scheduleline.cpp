@@ -9,7 +9,12 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
+
+#include <cstring>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcScheduleLine, "tolvane.schedule.line")
 
@@ -125,6 +130,116 @@ ScheduleLine::ScheduleLine(QObject *parent)
     , m_quick(maxBlocks)
     , m_step(maxBlocks)
 {
+    if (!takeDefaults())
+        makeDefaults();
+    m_built = true;
+    // A node, points or delta edited changes what the line would run.
+    m_quick.changed = [this](int row) { setChanged(0, row); };
+    m_step.changed = [this](int row) { setChanged(1, row); };
+}
+
+namespace {
+
+// The values of a new line, worked out once for the tables, the element table and the shared
+// lattice spacing they were worked out with: every new line of a schedule being read starts
+// from them. Kept for the life of the program.
+struct KeptDefaults
+{
+    ScheduleLine *line = nullptr;
+    int options = -1;
+    int elements = -1;
+    double dBefore = 0; // the shared spacing when they were worked out ...
+    double dAfter = 0;  // ... and as the new line left it
+    QString holderError;
+    bool building = false;
+};
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+bool ScheduleLine::takeDefaults()
+{
+    static KeptDefaults kept;
+    if (kept.building)
+        return false;
+    // Lines are made on the main thread; any other works its values out itself.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() != QThread::currentThread())
+        return false;
+    const double d = units.d;
+    // The check's texts are translated: a new line's first error is always the empty holder's,
+    // and it tells whether the catalogue is still the one the kept values were made under.
+    const QString holderError =
+        QCoreApplication::translate("ScheduleEdit", "Holder No. must be specified.");
+    if (kept.options != optionTablesGeneration() || kept.elements != xrayDataBase.generation() ||
+        !sameBits(kept.dBefore, d) || kept.holderError != holderError) {
+        delete kept.line;
+        kept.line = nullptr;
+        kept.building = true;
+        auto *line = new ScheduleLine;
+        kept.building = false;
+        kept.options = optionTablesGeneration();
+        kept.elements = xrayDataBase.generation();
+        kept.dBefore = d;
+        kept.dAfter = units.d;
+        kept.holderError = holderError;
+        units.setD(d);
+        // Only values at rest can be copied: nothing of the line may be waiting. Otherwise
+        // every new line of these tables is worked out on its own.
+        if (line->m_recheckPending || !line->m_cutFields.isEmpty() ||
+            line->m_errors.value(0) != holderError)
+            delete line;
+        else
+            kept.line = line;
+    }
+    if (!kept.line)
+        return false;
+    copyValuesOf(*kept.line);
+    // Working the values out sets the shared spacing to the crystal a new line chooses.
+    if (!sameBits(units.d, kept.dAfter))
+        units.setD(kept.dAfter);
+    return true;
+}
+
+void ScheduleLine::copyValuesOf(const ScheduleLine &o)
+{
+    m_exec = o.m_exec;
+    m_d = o.m_d;
+    m_blockErrors = o.m_blockErrors;
+    m_fileBlocks.file = o.m_fileBlocks.file;
+    m_fileBlocks.scanType = o.m_fileBlocks.scanType;
+    m_fileBlocks.count = o.m_fileBlocks.count;
+    m_cutFields = o.m_cutFields;
+    m_measModeEnabled = o.m_measModeEnabled;
+    for (int i = 0; i < fieldCount; ++i) {
+        m_choices[i] = o.m_choices[i];
+        m_texts[i] = o.m_texts[i];
+        m_indexes[i] = o.m_indexes[i];
+        m_marks[i] = o.m_marks[i];
+    }
+    m_blocks = o.m_blocks;
+    // The sets' own callbacks are the other line's: this line's are set by its constructor.
+    m_quick = o.m_quick;
+    m_step = o.m_step;
+    m_quick.changed = nullptr;
+    m_step.changed = nullptr;
+    m_stepCount = o.m_stepCount;
+    m_quickCount = o.m_quickCount;
+    m_stepTimes = o.m_stepTimes;
+    m_quickTimes = o.m_quickTimes;
+    m_errors = o.m_errors;
+    m_warnings = o.m_warnings;
+    m_hasErrors = o.m_hasErrors;
+    m_hasWarnings = o.m_hasWarnings;
+    m_blockFileError = o.m_blockFileError;
+}
+
+void ScheduleLine::makeDefaults()
+{
     m_texts[int(Field::SampleId)] = QStringLiteral("S001");
     m_texts[int(Field::Comment)] = QStringLiteral("Cu Reference");
     m_texts[int(Field::DataFile)] = QStringLiteral("Cu-0001.dat");
@@ -162,10 +277,6 @@ ScheduleLine::ScheduleLine(QObject *parent)
         m_step.setUnit(blockUnit());
     }
     requestBlocks(m_blocks);
-    m_built = true;
-    // A node, points or delta edited changes what the line would run.
-    m_quick.changed = [this](int row) { setChanged(0, row); };
-    m_step.changed = [this](int row) { setChanged(1, row); };
 }
 
 void ScheduleLine::setChanged(int set, int row)
@@ -341,7 +452,13 @@ void ScheduleLine::requestBlocks(int n)
 
 const aAtom &ScheduleLine::targetAtom() const
 {
-    return xrayDataBase.findAtom(targetElm());
+    const QString &text = m_texts[int(Field::TargetElm)];
+    if (!m_atom || m_atomTable != xrayDataBase.generation() || m_atomText != text) {
+        m_atom = &xrayDataBase.findAtom(text);
+        m_atomText = text;
+        m_atomTable = xrayDataBase.generation();
+    }
+    return *m_atom;
 }
 
 int ScheduleLine::atomNumber() const
@@ -401,7 +518,7 @@ bool ScheduleLine::checkValues()
     const bool badSample = sampleId().simplified().isEmpty();
     setMark(Field::SampleId, badSample ? Mark::Warning : Mark::Normal);
 
-    const aAtom &atom = xrayDataBase.findAtom(xrayDataBase.findAtom(targetElm()).symbol);
+    const aAtom &atom = xrayDataBase.findAtom(targetAtom().symbol);
     const bool badElement = atom.number <= 0;
     setMark(Field::TargetElm, badElement ? Mark::Error : Mark::Normal);
 
@@ -792,16 +909,22 @@ bool ScheduleLine::fromStringList(const QStringList &fields)
         loadStdBlocks(stdBlockType());
 
     m_cutFields.clear();
-    const QStringList now = toStringList();
-    for (int p = 1; p <= fields.size() && p <= now.size(); ++p) {
-        if (at(p).size() > CsvRecords::maxFieldLength)
-            m_cutFields.insert(p, now.at(p - 1));
+    // The record as the line now writes it only when some field was too long to hold.
+    const bool anyCut = std::any_of(fields.cbegin(), fields.cend(), [](const QString &f) {
+        return f.size() > CsvRecords::maxFieldLength;
+    });
+    if (anyCut) {
+        const QStringList now = toStringList();
+        for (int p = 1; p <= fields.size() && p <= now.size(); ++p) {
+            if (at(p).size() > CsvRecords::maxFieldLength)
+                m_cutFields.insert(p, now.at(p - 1));
+        }
     }
     m_reading = false;
     --m_holdChecks;
-    for (int set = 0; set < 2; ++set) {
-        if (m_setsRead & (1 << set))
-            emit blocksChanged(set, -1);
+    for (int which = 0; which < 2; ++which) {
+        if (m_setsRead & (1 << which))
+            emit blocksChanged(which, -1);
     }
     m_setsRead = 0;
     return checkValues();

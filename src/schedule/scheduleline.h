@@ -249,7 +249,13 @@ private:
     void newMonoCrystalSelected(int idx);
     void newScanTypeSelected(int idx);
     void setMark(Field f, Mark m) { m_marks[int(f)] = m; }
+    // A new line: the values of a new line of the same tables copied when there is one, else
+    // worked out field by field.
+    void makeDefaults();
+    bool takeDefaults();
+    void copyValuesOf(const ScheduleLine &other);
 
+    // Every value below is copied by copyValuesOf(): a member added here goes there too.
     bool m_exec = true;
     double m_d = 0;         // 0 until a crystal is chosen: the shared spacing applies
     bool m_built = false;   // the constructor has finished
@@ -296,4 +302,8 @@ private:
     bool m_hasErrors = false;
     bool m_hasWarnings = false;
     QString m_blockFileError;
+    // The element of the text of the moment: a check and a record look it up many times.
+    mutable const aAtom *m_atom = nullptr;
+    mutable QString m_atomText;
+    mutable int m_atomTable = -1; // the table's generation it was found in
 };

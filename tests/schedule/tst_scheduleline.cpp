@@ -11,9 +11,11 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -116,12 +118,67 @@ private slots:
     void blockFileCountDiffersFromBlocks();
     void blockFileSavesTheBlocksShown();
     void anglesUseTheLinesOwnCrystal();
+    void elementFollowsTheTable();
+    void newLineFollowsWhatItIsMadeFrom();
 
     void scheduleListOperations();
 
 private:
     QTemporaryDir m_dir;
 };
+
+// A line keeps the record of its element between lookups; a table loaded anew replaces every
+// record, and the line must look again.
+void tst_ScheduleLine::elementFollowsTheTable()
+{
+    ScheduleLine line;
+    line.setText(ScheduleLine::Field::HolderNo, u"1"_s);
+    QCOMPARE(line.atomNumber(), 29);
+    xrayDataBase.clear();
+    QCOMPARE(line.atomNumber(), 0);
+    line.checkValues();
+    QVERIFY(line.errorMessages().contains(u"Target Element must be specified."_s));
+    QVERIFY(loadElementTable());
+    QCOMPARE(line.atomNumber(), 29);
+    QCOMPARE(line.edgeEnergyEv(), 8979.0);
+    line.checkValues();
+    QVERIFY2(!line.hasErrors(), qPrintable(line.errorMessages().join(u'\n')));
+}
+
+// Every new line is made from the tables and the catalogue of that moment, whatever lines were
+// made before under others.
+void tst_ScheduleLine::newLineFollowsWhatItIsMadeFrom()
+{
+    const auto restore = qScopeGuard([] {
+        config.clear();
+        config.readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/config.cfg"));
+        buildOptionTables(config);
+        loadElementTable();
+    });
+    QCOMPARE(ScheduleLine().choiceTexts(ScheduleLine::Field::MeasDark),
+             (QStringList{u"-"_s, u"Y"_s, u"N"_s}));
+
+    ConfigFile other;
+    const QString file = m_dir.filePath(u"two-darks.cfg"_s);
+    QVERIFY(testsupport::writeFile(file, "DARK  A  AUTO\nDARK  B  BOTH\n"));
+    QVERIFY(other.readFile(file));
+    buildOptionTables(other);
+    QCOMPARE(ScheduleLine().choiceTexts(ScheduleLine::Field::MeasDark),
+             (QStringList{u"A"_s, u"B"_s}));
+
+    QCOMPARE(ScheduleLine().atomNumber(), 29);
+    xrayDataBase.clear();
+    const ScheduleLine withoutElements;
+    QVERIFY(withoutElements.errorMessages().contains(u"Target Element must be specified."_s));
+
+    QTranslator japanese;
+    QVERIFY(japanese.load(u":/tolvane_ja_JP"_s));
+    QVERIFY(QCoreApplication::installTranslator(&japanese));
+    const QStringList errors = ScheduleLine().errorMessages();
+    QCoreApplication::removeTranslator(&japanese);
+    QCOMPARE(errors.value(0), u"ホルダー番号を指定してください。"_s);
+    QCOMPARE(ScheduleLine().errorMessages().value(0), u"Holder No. must be specified."_s);
+}
 
 void tst_ScheduleLine::initTestCase()
 {
