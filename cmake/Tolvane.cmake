@@ -40,8 +40,6 @@ function(tolvane_executable name)
     add_executable(${name} ${ARGN})
     set_target_properties(${name} PROPERTIES ${tolvane_hidden})
     target_link_libraries(${name} PRIVATE tolvane_build_flags)
-    # The standard library's inline variables are GNU-unique, exported whatever the visibility.
-    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
 
 # tolvane_window_module(name sources...): a module that the program loads with dlopen and that
