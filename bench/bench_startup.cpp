@@ -1,6 +1,7 @@
 // Start-up: process start to the main window shown, with the example configuration, against a
 // bare Qt Widgets program that shows one empty window, and the same window with one label. The
-// program and the bare window run alternately, each timed from fork() to its "shown" line.
+// program and the bare window run alternately, each timed from fork() to its "shown" line; the
+// program in English and the label window with a Japanese label follow in each round.
 #include "figures.h"
 
 #include <cerrno>
@@ -93,13 +94,19 @@ int main(int argc, char **argv)
     const std::vector<std::string> bare = {TOLVANE_BENCH_STARTUP_BARE};
     // Not the baseline, but the floor under any window that shows text: the font database.
     const std::vector<std::string> text = {TOLVANE_BENCH_STARTUP_BARE, "--text"};
+    // The same pair in English and with a Japanese label: the Japanese texts' fonts apart.
+    std::vector<std::string> appEnglish = app;
+    appEnglish.push_back("-e");
+    const std::vector<std::string> japaneseText = {TOLVANE_BENCH_STARTUP_BARE, "--japanese-text"};
 
     // One unmeasured run of each, so that all start from a warm page cache; the program's
     // child says which window it made.
     timeChild(app, dir, false);
     timeChild(bare, dir);
     timeChild(text, dir);
-    std::vector<double> appMs, bareMs, textMs;
+    timeChild(appEnglish, dir);
+    timeChild(japaneseText, dir);
+    std::vector<double> appMs, bareMs, textMs, englishMs, japaneseTextMs;
     for (int r = 0; r < rounds; ++r) {
         const double a = timeChild(r % 2 ? bare : app, dir);
         const double b = timeChild(r % 2 ? app : bare, dir);
@@ -112,6 +119,12 @@ int main(int argc, char **argv)
         appMs.push_back(am);
         bareMs.push_back(bm);
         textMs.push_back(timeChild(text, dir));
+        englishMs.push_back(timeChild(appEnglish, dir));
+        japaneseTextMs.push_back(timeChild(japaneseText, dir));
+        if (englishMs.back() < 0 || japaneseTextMs.back() < 0) {
+            Figures::note("a start-up child did not show its window");
+            return 1;
+        }
     }
     // The relay client may have left its history file; nothing else is written.
     std::string cleanup = std::string("rm -rf '") + dir + "'";
@@ -123,8 +136,14 @@ int main(int argc, char **argv)
     Figures::print("startup_main_window", a, "ms");
     Figures::print("startup_bare_qt_window", b, "ms");
     Figures::print("startup_qt_window_with_text", t, "ms");
+    const double e = Figures::median(englishMs);
+    const double j = Figures::median(japaneseTextMs);
+    Figures::print("startup_main_window_english", e, "ms");
+    Figures::print("startup_qt_window_with_japanese_text", j, "ms");
     Figures::ratio("startup_main_window_vs_bare", b > 0 ? a / b : 0);
     // The floor any window with text pays, from the same run: the figure start-up is held to.
     Figures::ratio("startup_main_window_vs_text", t > 0 ? a / t : 0);
+    Figures::ratio("startup_main_window_english_vs_text", t > 0 ? e / t : 0);
+    Figures::ratio("startup_main_window_vs_japanese_text", j > 0 ? a / j : 0);
     return 0;
 }
