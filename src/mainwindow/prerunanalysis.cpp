@@ -36,6 +36,12 @@ QString modeRange(const QList<EnergyRangeMode> &table, int pos)
         .arg(table.at(pos).highEnergy, 0, 'g', -1);
 }
 
+// A change of mode, "%1 (%2) to %3 (%4)": each mode with its range.
+QString modeChange(const QString &text, const QList<EnergyRangeMode> &table, int from, int to)
+{
+    return text.arg(from).arg(modeRange(table, from)).arg(to).arg(modeRange(table, to));
+}
+
 QString edgeText(const SetupChange::State &s)
 {
     return s.atom.symbol + QLatin1Char('-') + xrayDataBase.edgeNames().value(s.edge);
@@ -90,18 +96,13 @@ QList<PreRunAnalysis::Line> PreRunAnalysis::analyse(const QList<ScheduleLine *> 
                         << tr("ion-chamber gases (%1 to %2)").arg(edgeText(old), edgeText(next));
                     break;
                 case HOCMMode:
-                    r.promptTexts << tr("higher-order-cut mirror mode %1 (%2) to %3 (%4)")
-                                         .arg(old.hocMode)
-                                         .arg(modeRange(hocModes, old.hocMode))
-                                         .arg(next.hocMode)
-                                         .arg(modeRange(hocModes, next.hocMode));
+                    r.promptTexts << modeChange(
+                        tr("higher-order-cut mirror mode %1 (%2) to %3 (%4)"), hocModes,
+                        old.hocMode, next.hocMode);
                     break;
                 case MonoMode:
-                    r.promptTexts << tr("monochromator mode %1 (%2) to %3 (%4)")
-                                         .arg(old.monoMode)
-                                         .arg(modeRange(monoModes, old.monoMode))
-                                         .arg(next.monoMode)
-                                         .arg(modeRange(monoModes, next.monoMode));
+                    r.promptTexts << modeChange(tr("monochromator mode %1 (%2) to %3 (%4)"),
+                                                monoModes, old.monoMode, next.monoMode);
                     break;
                 }
             }

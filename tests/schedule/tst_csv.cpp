@@ -54,6 +54,16 @@ struct Lines
     ~Lines() { qDeleteAll(list); }
 };
 
+// The lines saved to a file and read back; *logged counts what the two said.
+void saveAndLoad(const QList<ScheduleLine *> &lines, const QString &file, Lines *read, int *logged)
+{
+    Csv csv;
+    QSignalSpy spy(&csv, &Csv::log);
+    QVERIFY(csv.writeCsv(file, lines));
+    QVERIFY(csv.readCsv(file, read->list));
+    *logged = int(spy.count());
+}
+
 ScheduleLine::Field fieldOf(const char *name)
 {
     ScheduleLine::Field f{};
@@ -209,14 +219,10 @@ void tst_Csv::roundTripKeepsLines()
     set->setPointsText(0, u"123"_s);
     choose(line, "BlockUnit", unit);
 
-    const QString file = path(u"trip.csv"_s);
-    Csv csv;
-    QSignalSpy logged(&csv, &Csv::log);
-    QVERIFY(csv.writeCsv(file, written.list));
-
     Lines read;
-    QVERIFY(csv.readCsv(file, read.list));
-    QCOMPARE(logged.count(), 0);
+    int logged = -1;
+    saveAndLoad(written.list, path(u"trip.csv"_s), &read, &logged);
+    QCOMPARE(logged, 0);
     QCOMPARE(read.list.size(), 2);
 
     for (int k = 0; k < 2; ++k) {
@@ -270,13 +276,10 @@ void tst_Csv::separatorsInTextsComeBack()
     type(line, "SampleId", text);
     type(line, "Comment", text);
 
-    const QString file = path(u"separators.csv"_s);
-    Csv csv;
-    QSignalSpy logged(&csv, &Csv::log);
-    QVERIFY(csv.writeCsv(file, written.list));
     Lines read;
-    QVERIFY(csv.readCsv(file, read.list));
-    QCOMPARE(logged.count(), 0);
+    int logged = -1;
+    saveAndLoad(written.list, path(u"separators.csv"_s), &read, &logged);
+    QCOMPARE(logged, 0);
     QCOMPARE(read.list.size(), 1);
     QCOMPARE(read.list.first()->toStringList(), line->toStringList());
 }
