@@ -96,6 +96,8 @@ private:
                           const QString &core = u"K"_s);
     void startRun(Exec::ResumeMode mode = Exec::FromInit);
     void tick();
+    // One tick, then every prompt answered and both motors stopped, as operator and node would.
+    void tickAnswered();
     QStringList takeSent();
     // Clears whatever the line waits for, as node and operator would, until the measurement
     // runs (waiting at the line's end); the commands sent meanwhile are dropped.
@@ -183,6 +185,16 @@ void tst_Exec::tick()
     QVERIFY(QMetaObject::invokeMethod(m_exec.get(), "ticExec", Qt::DirectConnection));
 }
 
+void tst_Exec::tickAnswered()
+{
+    tick();
+    m_exec->noticedPromptOk(ICGases);
+    m_exec->noticedPromptOk(HOCMMode);
+    m_exec->noticedPromptOk(MonoMode);
+    m_exec->setMainThIsMoving(false);
+    m_exec->setSHolderIsMoving(false);
+}
+
 QStringList tst_Exec::takeSent()
 {
     QStringList cmds;
@@ -202,12 +214,7 @@ void tst_Exec::runUntilMeasuring(int blockNum)
     for (int i = 0; i < 50; ++i) {
         if (m_exec->stage() == Exec::Stage::LineEnd && m_exec->flag(ExecCtrl::InXAFSMeas))
             break;
-        tick();
-        m_exec->noticedPromptOk(ICGases);
-        m_exec->noticedPromptOk(HOCMMode);
-        m_exec->noticedPromptOk(MonoMode);
-        m_exec->setMainThIsMoving(false);
-        m_exec->setSHolderIsMoving(false);
+        tickAnswered();
         if (m_exec->flag(ExecCtrl::BusyAskingBlockNum))
             m_exec->setReceivedBlockNum(blockNum);
         m_exec->setInDarkMeas(false);
@@ -343,14 +350,8 @@ void tst_Exec::userDefinedBlocks()
 
     startRun();
     QStringList sent;
-    for (int i = 0; i < 8 && !m_exec->flag(ExecCtrl::InXAFSMeas); ++i) {
-        tick();
-        m_exec->noticedPromptOk(ICGases);
-        m_exec->noticedPromptOk(HOCMMode);
-        m_exec->noticedPromptOk(MonoMode);
-        m_exec->setMainThIsMoving(false);
-        m_exec->setSHolderIsMoving(false);
-    }
+    for (int i = 0; i < 8 && !m_exec->flag(ExecCtrl::InXAFSMeas); ++i)
+        tickAnswered();
     sent = takeSent();
 
     auto shown = [unit](double eV) {
@@ -403,14 +404,8 @@ void tst_Exec::definitionFileIsReloaded()
     line->setBlocks(2);
     setText(line, "BlockDefFile", path);
     startRun();
-    for (int i = 0; i < 6 && m_exec->stage() < Exec::Stage::Dark; ++i) {
-        tick();
-        m_exec->noticedPromptOk(ICGases);
-        m_exec->noticedPromptOk(HOCMMode);
-        m_exec->noticedPromptOk(MonoMode);
-        m_exec->setMainThIsMoving(false);
-        m_exec->setSHolderIsMoving(false);
-    }
+    for (int i = 0; i < 6 && m_exec->stage() < Exec::Stage::Dark; ++i)
+        tickAnswered();
     const QStringList sent = takeSent();
     QVERIFY2(m_finished->isEmpty(), qPrintable(m_exec->ctrl()->errMsg()));
     QCOMPARE(m_exec->stage(), Exec::Stage::Dark);
@@ -455,14 +450,8 @@ void tst_Exec::unreadableDefinitionFileEndsRun()
     newLine(u"2"_s); // never reached
 
     startRun();
-    for (int i = 0; i < 6 && m_exec->running(); ++i) {
-        tick();
-        m_exec->noticedPromptOk(ICGases);
-        m_exec->noticedPromptOk(HOCMMode);
-        m_exec->noticedPromptOk(MonoMode);
-        m_exec->setMainThIsMoving(false);
-        m_exec->setSHolderIsMoving(false);
-    }
+    for (int i = 0; i < 6 && m_exec->running(); ++i)
+        tickAnswered();
     const QStringList sent = takeSent();
     QCOMPARE(m_finished->count(), 1);
     QCOMPARE(m_finished->at(0).at(0).toBool(), false);
@@ -502,14 +491,8 @@ void tst_Exec::refusedSetupEndsRun()
     setIndex(line, "ScanType", 1);
     setIndex(line, "BlockDefType", 2);
     startRun();
-    for (int i = 0; i < 6 && m_exec->stage() < Exec::Stage::Dark; ++i) {
-        tick();
-        m_exec->noticedPromptOk(ICGases);
-        m_exec->noticedPromptOk(HOCMMode);
-        m_exec->noticedPromptOk(MonoMode);
-        m_exec->setMainThIsMoving(false);
-        m_exec->setSHolderIsMoving(false);
-    }
+    for (int i = 0; i < 6 && m_exec->stage() < Exec::Stage::Dark; ++i)
+        tickAnswered();
     QCOMPARE(m_exec->stage(), Exec::Stage::Dark);
     const QStringList sent = takeSent();
     const QString first = sent.filter(QRegularExpression(u"^"_s + command + u"\\b"_s)).value(0);
@@ -553,14 +536,8 @@ void tst_Exec::standardLayoutSelectsNodeSet()
     ScheduleLine *line = newLine(u"1"_s);
     setIndex(line, "StdBlockType", layout);
     startRun();
-    for (int i = 0; i < 6 && !m_exec->flag(ExecCtrl::BusyAskingBlockNum); ++i) {
-        tick();
-        m_exec->noticedPromptOk(ICGases);
-        m_exec->noticedPromptOk(HOCMMode);
-        m_exec->noticedPromptOk(MonoMode);
-        m_exec->setMainThIsMoving(false);
-        m_exec->setSHolderIsMoving(false);
-    }
+    for (int i = 0; i < 6 && !m_exec->flag(ExecCtrl::BusyAskingBlockNum); ++i)
+        tickAnswered();
     const QStringList sent = takeSent();
     QCOMPARE(sent.size() >= 2 ? sent.at(sent.size() - 2) : QString(), expected);
     QCOMPARE(sent.last(), u"GetBlockNum"_s);
@@ -595,14 +572,8 @@ void tst_Exec::standardSetTimesPerReportedBlock()
     ScheduleLine *line = newLine(u"1"_s);
     setText(line, "MeasTimes", u"1, 2.5"_s);
     startRun();
-    for (int i = 0; i < 6 && !m_exec->flag(ExecCtrl::BusyAskingBlockNum); ++i) {
-        tick();
-        m_exec->noticedPromptOk(ICGases);
-        m_exec->noticedPromptOk(HOCMMode);
-        m_exec->noticedPromptOk(MonoMode);
-        m_exec->setMainThIsMoving(false);
-        m_exec->setSHolderIsMoving(false);
-    }
+    for (int i = 0; i < 6 && !m_exec->flag(ExecCtrl::BusyAskingBlockNum); ++i)
+        tickAnswered();
     QCOMPARE(takeSent().last(), u"GetBlockNum"_s);
     QCOMPARE(m_exec->stage(), Exec::Stage::MeasTimes);
     m_log->clear();
