@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -177,13 +176,6 @@ void BlockSet::setEdge(double eV)
         showNodeAt(i);
 }
 
-namespace {
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-} // namespace
-
 struct BlockSet::Outcome
 {
     // The set before, every member setBlocks() reads.
@@ -217,12 +209,13 @@ bool BlockSet::sameNodes(const QList<Node> &a, const QList<Node> &b)
         const Node &x = a.at(i);
         const Node &y = b.at(i);
         // A position text still to be made is made from the shown values alone.
-        if (x.relative != y.relative || !sameBits(x.startEv, y.startEv) || x.points != y.points ||
-            x.delta != y.delta || x.startPosPending != y.startPosPending ||
+        if (x.relative != y.relative || !NumberText::sameBits(x.startEv, y.startEv) ||
+            x.points != y.points || x.delta != y.delta || x.startPosPending != y.startPosPending ||
             (!x.startPosPending && x.startPos != y.startPos) ||
             x.shownRelative != y.shownRelative || x.shownUnit != y.shownUnit ||
-            !sameBits(x.shownStartEv, y.shownStartEv) || !sameBits(x.shownEdgeEv, y.shownEdgeEv) ||
-            !sameBits(x.shownD, y.shownD))
+            !NumberText::sameBits(x.shownStartEv, y.shownStartEv) ||
+            !NumberText::sameBits(x.shownEdgeEv, y.shownEdgeEv) ||
+            !NumberText::sameBits(x.shownD, y.shownD))
             return false;
     }
     return true;
@@ -237,10 +230,11 @@ void BlockSet::setBlocks(int n, const QStringList &starts, const QList<int> &poi
     const double spacing = latticeSpacing();
     const auto sameCall = [&](const Outcome &o) {
         return o.n == n && o.count == m_count && o.unit == m_unit && o.maxBlocks == m_maxBlocks &&
-               o.depth == m_depth && sameBits(o.edgeEv, m_edgeEv) && sameBits(o.d, m_d) &&
-               sameBits(o.spacing, spacing) && o.starts == starts && o.points == points &&
-               o.deltas.size() == deltas.size() &&
-               std::equal(o.deltas.cbegin(), o.deltas.cend(), deltas.cbegin(), sameBits) &&
+               o.depth == m_depth && NumberText::sameBits(o.edgeEv, m_edgeEv) &&
+               NumberText::sameBits(o.d, m_d) && NumberText::sameBits(o.spacing, spacing) &&
+               o.starts == starts && o.points == points && o.deltas.size() == deltas.size() &&
+               std::equal(o.deltas.cbegin(), o.deltas.cend(), deltas.cbegin(),
+                          NumberText::sameBits) &&
                sameNodes(o.nodes, m_nodes);
     };
     for (qsizetype k = 0; k < outcomes.size(); ++k) {

@@ -1,6 +1,7 @@
 #include "schedule/scheduleline.h"
 
 #include "core/csvrecords.h"
+#include "core/numbertext.h"
 #include "core/optiontables.h"
 #include "core/units.h"
 #include "schedule/blockfile.h"
@@ -11,8 +12,6 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
-
-#include <cstring>
 
 #include <algorithm>
 
@@ -154,11 +153,6 @@ struct KeptDefaults
     bool building = false;
 };
 
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 } // namespace
 
 bool ScheduleLine::takeDefaults()
@@ -176,7 +170,7 @@ bool ScheduleLine::takeDefaults()
     const QString holderError =
         QCoreApplication::translate("ScheduleEdit", "Holder No. must be specified.");
     if (kept.options != optionTablesGeneration() || kept.elements != xrayDataBase.generation() ||
-        !sameBits(kept.dBefore, d) || kept.holderError != holderError) {
+        !NumberText::sameBits(kept.dBefore, d) || kept.holderError != holderError) {
         delete kept.line;
         kept.line = nullptr;
         kept.building = true;
@@ -200,7 +194,7 @@ bool ScheduleLine::takeDefaults()
         return false;
     copyValuesOf(*kept.line);
     // Working the values out sets the shared spacing to the crystal a new line chooses.
-    if (!sameBits(units.d, kept.dAfter))
+    if (!NumberText::sameBits(units.d, kept.dAfter))
         units.setD(kept.dAfter);
     return true;
 }
