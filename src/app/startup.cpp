@@ -1,10 +1,16 @@
 #include "app/startup.h"
 
+#include "app/windowfont.h"
 #include "log/logarea.h"
 #include "mainwindow/body.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "tolvane.app")
+}
 
 using MainWindow = Body;
 
@@ -13,6 +19,8 @@ Startup::Startup() = default;
 Startup::~Startup()
 {
     m_window.reset(); // before the translators its texts came from
+    if (m_fontChanged)
+        QApplication::setFont(m_previousFont);
 }
 
 // Empty combo boxes say nothing about why: the log says where the configuration came from, or
@@ -35,6 +43,16 @@ bool Startup::run(const QStringList &args, const QString &elementTable, const QS
 {
     if (!prepare(args, elementTable, catalogue))
         return false;
+    if (translatorInstalled()) {
+        // Before any widget exists: every one of them takes the application's font.
+        m_previousFont = QApplication::font();
+        const QFont japanese = WindowFont::forJapanese(m_previousFont);
+        m_fontChanged = japanese != m_previousFont;
+        if (m_fontChanged) {
+            QApplication::setFont(japanese);
+            qCDebug(lcApp) << "window font" << japanese.family();
+        }
+    }
     auto *w = new MainWindow;
     m_window.reset(w);
     w->show();

@@ -2,6 +2,7 @@
 
 #include "app/programsetup.h"
 
+#include <QFont>
 #include <QStringList>
 
 #include <memory>
@@ -11,7 +12,8 @@ class QWidget;
 
 // Everything between constructing the QApplication and entering its event loop: the set-up
 // without a window, then the main window. Owns the main window, destroyed before the
-// translators of the set-up and before the application.
+// translators of the set-up and before the application. In Japanese the application's font is
+// the desktop's Japanese one (WindowFont::forJapanese) while the start-up lives.
 class Startup : public ProgramSetup
 {
 public:
@@ -30,4 +32,6 @@ private:
     void reportConfiguration(Body *window) const;
 
     std::unique_ptr<QWidget> m_window;
+    QFont m_previousFont;
+    bool m_fontChanged = false;
 };

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/windowfont.h"
 
 #include "core/configfile.h"
 #include "core/optiontables.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -56,6 +59,9 @@ private slots:
     void configurationLookedForAndSaid_data();
     void configurationLookedForAndSaid();
     void missingElementTableEndsStartup();
+    void japaneseWindowFont_data();
+    void japaneseWindowFont();
+    void noFontForALanguage();
 
 private:
     void writeFile(const QString &name, const QByteArray &content)
@@ -309,6 +315,68 @@ void TestStartup::missingElementTableEndsStartup()
     QVERIFY2(capturedMessages.contains(expected), qPrintable(capturedMessages.join(u'\n')));
     QVERIFY(!startup.window());
     QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+namespace {
+
+bool hasJapanese(const QFont &font)
+{
+    return QFontDatabase::writingSystems(QFontInfo(font).family())
+        .contains(QFontDatabase::Japanese);
+}
+
+} // namespace
+
+// A Japanese window draws its texts from one font that has Japanese glyphs, whatever the
+// machine's locale; a font that has them already is kept, and English changes nothing.
+void TestStartup::japaneseWindowFont_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("startFamily"); // the application's font before; "" as Qt chose
+    QTest::addColumn<QString>("family");      // the window's after; "" for the desktop's Japanese
+
+    QTest::newRow("Japanese, a font without Japanese")
+        << QStringList() << u"DejaVu Sans"_s << QString();
+    QTest::newRow("Japanese, a Japanese font is kept")
+        << QStringList() << u"IPAPGothic"_s << u"IPAPGothic"_s;
+    QTest::newRow("English") << QStringList{u"-e"_s} << u"DejaVu Sans"_s << u"DejaVu Sans"_s;
+}
+
+void TestStartup::japaneseWindowFont()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, startFamily);
+    QFETCH(QString, family);
+    const QString japanese = WindowFont::sansSerifFor("ja");
+    if (japanese.isEmpty() || !QFontDatabase::families().contains(startFamily))
+        QSKIP("needs the fonts of fonts-ipafont-gothic and fonts-dejavu-core");
+    QVERIFY2(QFontDatabase::writingSystems(japanese).contains(QFontDatabase::Japanese),
+             qPrintable(japanese));
+    if (family.isEmpty())
+        family = japanese;
+
+    const QFont before = QApplication::font();
+    QFont start = before;
+    start.setFamily(startFamily);
+    QApplication::setFont(start);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    {
+        Startup startup;
+        QVERIFY(startup.run(QStringList{u"tolvane"_s} + options, Startup::defaultElementTable(),
+                            TST_CATALOGUE ""_L1));
+        const QFont shown = startup.window()->font();
+        QCOMPARE(QFontInfo(shown).family(), family);
+        QCOMPARE(shown.pointSizeF(), start.pointSizeF());
+        QCOMPARE(hasJapanese(shown), startup.translatorInstalled() || hasJapanese(start));
+    }
+    // The start-up gives the application its font back with its translators.
+    QCOMPARE(QFontInfo(QApplication::font()).family(), startFamily);
+}
+
+void TestStartup::noFontForALanguage()
+{
+    // fontconfig always matches some font; one that lacks the language is no answer.
+    QCOMPARE(WindowFont::sansSerifFor("zz"), QString());
 }
 
 QTEST_MAIN(TestStartup)
