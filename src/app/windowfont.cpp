@@ -7,23 +7,17 @@
 
 namespace WindowFont {
 
-namespace {
-
-// The family of the font fontconfig chooses for `family` (with text in `lang` when
-// `forLang`), as the desktop's substitutions and preferences give it, when that font covers
-// `lang`; empty otherwise. Asked of fontconfig rather than of Qt: Qt would open the font to
-// say which family it is.
-QString matchCovering(const QByteArray &family, const char *lang, bool forLang)
+QString sansSerifFor(const char *lang)
 {
     const auto *code = reinterpret_cast<const FcChar8 *>(lang);
     FcPattern *pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
-    if (forLang) {
-        FcLangSet *wanted = FcLangSetCreate();
-        FcLangSetAdd(wanted, code);
-        FcPatternAddLangSet(pattern, FC_LANG, wanted);
-        FcLangSetDestroy(wanted);
-    }
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>("sans-serif"));
+    FcLangSet *wanted = FcLangSetCreate();
+    FcLangSetAdd(wanted, code);
+    FcPatternAddLangSet(pattern, FC_LANG, wanted);
+    FcLangSetDestroy(wanted);
+    // The same substitutions as for any text the desktop shows: the user's and the system's
+    // preferences for the language come in here.
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -31,29 +25,24 @@ QString matchCovering(const QByteArray &family, const char *lang, bool forLang)
     FcPatternDestroy(pattern);
     if (!match)
         return QString();
-    QString matched;
+    QString family;
     FcLangSet *covered = nullptr;
     FcChar8 *name = nullptr;
     // fontconfig always answers with some font: the best one may not cover the language.
     if (FcPatternGetLangSet(match, FC_LANG, 0, &covered) == FcResultMatch &&
         FcLangSetHasLang(covered, code) != FcLangDifferentLang &&
         FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) {
-        matched = QString::fromUtf8(reinterpret_cast<const char *>(name));
+        family = QString::fromUtf8(reinterpret_cast<const char *>(name));
     }
     FcPatternDestroy(match);
-    return matched;
-}
-
-} // namespace
-
-QString sansSerifFor(const char *lang)
-{
-    return matchCovering(QByteArrayLiteral("sans-serif"), lang, true);
+    return family;
 }
 
 QFont forJapanese(const QFont &font)
 {
-    if (!matchCovering(font.family().toUtf8(), "ja", false).isEmpty())
+    // A generic name ("Sans Serif") is no family of Qt's: it is replaced by the desktop's
+    // choice for Japanese, which is what it stands for on a Japanese desktop.
+    if (QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Japanese))
         return font;
     const QString family = sansSerifFor("ja");
     // Qt's own view of the family decides: it draws with it.

@@ -11,7 +11,7 @@ namespace WindowFont {
 // installed font covers the language.
 QString sansSerifFor(const char *lang);
 
-// `font` when it has Japanese glyphs; otherwise the same font (size, weight, style) in the
+// `font` when its family has Japanese glyphs; otherwise the same font (size, weight, style) in the
 // desktop's Japanese sans-serif family, or `font` again when no Japanese font is installed.
 // A font without Japanese glyphs would draw every Kanji and Kana of the window through a
 // fallback font, which Qt looks up per script with the machine's locale: on a machine whose
