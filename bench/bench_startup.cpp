@@ -141,7 +141,8 @@ int main(int argc, char **argv)
     Figures::print("startup_main_window_english", e, "ms");
     Figures::print("startup_qt_window_with_japanese_text", j, "ms");
     Figures::ratio("startup_main_window_vs_bare", b > 0 ? a / b : 0);
-    // The floor any window with text pays, from the same run: the figure start-up is held to.
+    // The floor any window with text pays, from the same run: the figure start-up is held to,
+    // against the label window in Latin letters and against the one in the window's language.
     Figures::ratio("startup_main_window_vs_text", t > 0 ? a / t : 0);
     Figures::ratio("startup_main_window_english_vs_text", t > 0 ? e / t : 0);
     Figures::ratio("startup_main_window_vs_japanese_text", j > 0 ? a / j : 0);
