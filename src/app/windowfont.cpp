@@ -1,13 +1,14 @@
 #include "app/windowfont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QList>
 
 #include <fontconfig/fontconfig.h>
 
 namespace WindowFont {
 
-QString sansSerifFor(const char *lang)
+Families sansSerifFor(const char *lang)
 {
     const auto *code = reinterpret_cast<const FcChar8 *>(lang);
     FcPattern *pattern = FcPatternCreate();
@@ -21,38 +22,61 @@ QString sansSerifFor(const char *lang)
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    // Every font in the desktop's order, not trimmed: a proportional font that adds no letter
+    // to a fixed-pitch one before it is still wanted.
+    FcFontSet *fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
-    if (!match)
-        return QString();
-    QString family;
-    FcLangSet *covered = nullptr;
-    FcChar8 *name = nullptr;
-    // fontconfig always answers with some font: the best one may not cover the language.
-    if (FcPatternGetLangSet(match, FC_LANG, 0, &covered) == FcResultMatch &&
-        FcLangSetHasLang(covered, code) != FcLangDifferentLang &&
-        FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) {
-        family = QString::fromUtf8(reinterpret_cast<const char *>(name));
+    Families found;
+    for (int i = 0; fonts && i < fonts->nfont && found.proportional.isEmpty(); ++i) {
+        FcPattern *font = fonts->fonts[i];
+        FcLangSet *covered = nullptr;
+        FcChar8 *name = nullptr;
+        if (FcPatternGetLangSet(font, FC_LANG, 0, &covered) != FcResultMatch ||
+            FcLangSetHasLang(covered, code) == FcLangDifferentLang ||
+            FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch) {
+            continue;
+        }
+        const QString family = QString::fromUtf8(reinterpret_cast<const char *>(name));
+        if (found.first.isEmpty())
+            found.first = family;
+        // No spacing at all is how fontconfig says proportional.
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+        if (spacing == FC_PROPORTIONAL)
+            found.proportional = family;
     }
-    FcPatternDestroy(match);
-    return family;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    return found;
+}
+
+QFont forJapanese(const QFont &font, const Families &desktop)
+{
+    // A generic name ("Sans Serif") is no family of Qt's: it is replaced, as a Japanese desktop
+    // would resolve it to its Japanese font.
+    if (QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Japanese))
+        return font;
+    // Qt's own view of a family decides: it draws with it.
+    const auto japanese = [](const QString &family) {
+        return !family.isEmpty() &&
+               QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+    };
+    QFont chosen = font;
+    if (japanese(desktop.proportional)) {
+        chosen.setFamily(desktop.proportional);
+    } else if (japanese(desktop.first)) {
+        // A fixed-pitch Japanese font's Latin letters read as typewriter text, and its decimal
+        // point as a comma at this size: the desktop's family first for those, the Japanese
+        // one for every letter it lacks, before any fallback font.
+        // The family Qt draws with, not a generic name: the second one would win over it.
+        chosen.setFamilies({QFontInfo(font).family(), desktop.first});
+    }
+    return chosen;
 }
 
 QFont forJapanese(const QFont &font)
 {
-    // A generic name ("Sans Serif") is no family of Qt's: it is replaced by the desktop's
-    // choice for Japanese, which is what it stands for on a Japanese desktop.
-    if (QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Japanese))
-        return font;
-    const QString family = sansSerifFor("ja");
-    // Qt's own view of the family decides: it draws with it.
-    if (family.isEmpty() ||
-        !QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese)) {
-        return font;
-    }
-    QFont japanese = font;
-    japanese.setFamily(family);
-    return japanese;
+    return forJapanese(font, sansSerifFor("ja"));
 }
 
 } // namespace WindowFont

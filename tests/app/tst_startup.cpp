@@ -61,7 +61,7 @@ private slots:
     void missingElementTableEndsStartup();
     void japaneseWindowFont_data();
     void japaneseWindowFont();
-    void noFontForALanguage();
+    void japaneseFontChoices();
 
 private:
     void writeFile(const QString &name, const QByteArray &content)
@@ -317,28 +317,18 @@ void TestStartup::missingElementTableEndsStartup()
     QCOMPARE(QApplication::topLevelWidgets().size(), 0);
 }
 
-namespace {
-
-bool hasJapanese(const QFont &font)
-{
-    return QFontDatabase::writingSystems(QFontInfo(font).family())
-        .contains(QFontDatabase::Japanese);
-}
-
-} // namespace
-
 // A Japanese window draws its texts from one font that has Japanese glyphs, whatever the
 // machine's locale; a font that has them already is kept, and English changes nothing.
 void TestStartup::japaneseWindowFont_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QString>("startFamily"); // the application's font before; "" as Qt chose
+    QTest::addColumn<QString>("startFamily"); // the application's font before
     QTest::addColumn<QString>("family");      // the window's after; "" for the desktop's Japanese
 
     QTest::newRow("Japanese, a font without Japanese")
         << QStringList() << u"DejaVu Sans"_s << QString();
     QTest::newRow("Japanese, a Japanese font is kept")
-        << QStringList() << u"IPAPGothic"_s << u"IPAPGothic"_s;
+        << QStringList() << u"IPAGothic"_s << u"IPAGothic"_s;
     QTest::newRow("English") << QStringList{u"-e"_s} << u"DejaVu Sans"_s << u"DejaVu Sans"_s;
 }
 
@@ -347,13 +337,16 @@ void TestStartup::japaneseWindowFont()
     QFETCH(QStringList, options);
     QFETCH(QString, startFamily);
     QFETCH(QString, family);
-    const QString japanese = WindowFont::sansSerifFor("ja");
-    if (japanese.isEmpty() || !QFontDatabase::families().contains(startFamily))
+    const WindowFont::Families desktop = WindowFont::sansSerifFor("ja");
+    if (desktop.proportional.isEmpty() || !QFontDatabase::families().contains(startFamily))
         QSKIP("needs the fonts of fonts-ipafont-gothic and fonts-dejavu-core");
-    QVERIFY2(QFontDatabase::writingSystems(japanese).contains(QFontDatabase::Japanese),
-             qPrintable(japanese));
+    // The desktop's Japanese font here is the fixed-pitch IPAGothic; its proportional sibling
+    // is the one taken.
+    QCOMPARE(desktop.first, u"IPAGothic"_s);
+    QCOMPARE(desktop.proportional, u"IPAPGothic"_s);
+    QVERIFY(!QFontDatabase::isFixedPitch(desktop.proportional));
     if (family.isEmpty())
-        family = japanese;
+        family = desktop.proportional;
 
     const QFont before = QApplication::font();
     QFont start = before;
@@ -367,16 +360,29 @@ void TestStartup::japaneseWindowFont()
         const QFont shown = startup.window()->font();
         QCOMPARE(QFontInfo(shown).family(), family);
         QCOMPARE(shown.pointSizeF(), start.pointSizeF());
-        QCOMPARE(hasJapanese(shown), startup.translatorInstalled() || hasJapanese(start));
     }
     // The start-up gives the application its font back with its translators.
     QCOMPARE(QFontInfo(QApplication::font()).family(), startFamily);
 }
 
-void TestStartup::noFontForALanguage()
+// Where the only Japanese font is fixed-pitch, the Latin letters stay the desktop's and only
+// what they lack comes from it; without any, nothing changes.
+void TestStartup::japaneseFontChoices()
 {
+    if (!QFontDatabase::families().contains(u"IPAGothic"_s))
+        QSKIP("needs the fonts of fonts-ipafont-gothic and fonts-dejavu-core");
+    const QFont dejaVu(u"DejaVu Sans"_s, 9);
+    QCOMPARE(WindowFont::forJapanese(dejaVu, {u"IPAGothic"_s, QString()}).families(),
+             (QStringList{u"DejaVu Sans"_s, u"IPAGothic"_s}));
+    QCOMPARE(WindowFont::forJapanese(dejaVu, {u"IPAGothic"_s, u"IPAPGothic"_s}).families(),
+             QStringList{u"IPAPGothic"_s});
+    QCOMPARE(WindowFont::forJapanese(dejaVu, {}), dejaVu);
+    // A family Qt does not know as Japanese is not taken on fontconfig's word.
+    QCOMPARE(WindowFont::forJapanese(dejaVu, {u"DejaVu Serif"_s, u"DejaVu Serif"_s}), dejaVu);
     // fontconfig always matches some font; one that lacks the language is no answer.
-    QCOMPARE(WindowFont::sansSerifFor("zz"), QString());
+    const WindowFont::Families none = WindowFont::sansSerifFor("zz");
+    QCOMPARE(none.first, QString());
+    QCOMPARE(none.proportional, QString());
 }
 
 QTEST_MAIN(TestStartup)
