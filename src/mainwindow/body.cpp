@@ -448,8 +448,12 @@ void Body::showSs()
     if (cutWindow.isVisible() || ui->ShowCutBuffer->isChecked()) {
         const QList<ScheduleLine *> &cuts = lines.cutBuffer();
         const int n = int(cuts.size());
-        for (int i = 0; i < n; ++i)
-            cutLayout->addWidget(editorOf(cuts.at(n - 1 - i)), i, 0);
+        for (int i = 0; i < n; ++i) {
+            ScheduleEdit *editor = editorOf(cuts.at(n - 1 - i));
+            cutLayout->addWidget(editor, i, 0);
+            // A strip that left the list was hidden with it: a layout does not show it again.
+            editor->show();
+        }
     }
     // Every strip kept moves to its line's place.
     for (auto it = editors.cbegin(); it != editors.cend(); ++it) {

@@ -371,8 +371,12 @@ void tst_Body::listOperations()
     auto *cutLayout = body->cutBufferWindow()->layoutGrid();
     QCOMPARE(cutLayout->count(), int(body->cutBufferLines().size()));
     QStringList shown;
-    for (int row = 0; row < cutLayout->count(); ++row)
-        shown << text(cutLayout->itemAtPosition(row, 0)->widget(), "HolderNo");
+    for (int row = 0; row < cutLayout->count(); ++row) {
+        QWidget *strip = cutLayout->itemAtPosition(row, 0)->widget();
+        // On screen in the cut window, not only placed there.
+        QVERIFY2(strip->isVisible(), qPrintable(text(strip, "HolderNo")));
+        shown << text(strip, "HolderNo");
+    }
     QCOMPARE(shown, cutWindow);
 }
 

@@ -172,8 +172,8 @@ int main(int argc, char **argv)
     settle();
     save(topLevelOf("Prompter"), QStringLiteral("prompt"));
 
-    // The cut buffer after "Cut" on line 4.
-    click(lines.at(3), "Cut");
+    // The cut buffer after "Cut" on line 4, pressed in the line's own strip.
+    click(body->editorOf(lines.at(3)), "Cut");
     click(body, "ShowCutBuffer");
     save(body->cutBufferWindow(), QStringLiteral("cut-buffer"));
 
