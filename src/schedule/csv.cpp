@@ -125,9 +125,11 @@ bool Csv::readText(const QString &text, const QString &source, QList<ScheduleLin
         auto *line = new ScheduleLine;
         line->setNumber(number++);
         // What the line says about its own record (a count it had to ignore, say) would be
-        // lost before the main window adopts it: pass it on as ours.
-        connect(line, &ScheduleLine::log, this, &Csv::log);
+        // lost before the main window adopts it: pass it on as ours, while it is read only.
+        // Later the schedule that holds it speaks for it.
+        const QMetaObject::Connection forward = connect(line, &ScheduleLine::log, this, &Csv::log);
         line->fromStringList(record.fields);
+        disconnect(forward);
         ses.append(line);
     }
     return true;

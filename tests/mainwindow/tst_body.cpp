@@ -78,6 +78,7 @@ private slots:
     void listOperations();
     void loadSchedule_data();
     void loadSchedule();
+    void loadedLinesLogOnce();
     void longScheduleHasEditorsOnlyOnScreen();
     void saveAndReload();
     void saveFailureReachesLog();
@@ -378,6 +379,19 @@ void tst_Body::listOperations()
         shown << text(strip, "HolderNo");
     }
     QCOMPARE(shown, cutWindow);
+}
+
+// A loaded line's later messages (a block file that can't be read, say) reach the log once,
+// not once more through the reader that made the line.
+void tst_Body::loadedLinesLogOnce()
+{
+    const QString file = writeCsv(u"one.csv"_s, u"11,s11,,,f11,Cu,K\n"_s);
+    QVERIFY(makeBody(false));
+    body->scheduleFileSelected(file);
+    QCOMPARE(body->schedule().size(), 1);
+    const QString missing = dir.filePath(u"no-such-blocks.prm"_s);
+    QVERIFY(!body->schedule().first()->loadBlockFile(missing));
+    QCOMPARE(logText().count(QDir::toNativeSeparators(missing)), 1);
 }
 
 void tst_Body::loadSchedule_data()
