@@ -340,11 +340,11 @@ void TestStartup::japaneseWindowFont()
     const WindowFont::Families desktop = WindowFont::sansSerifFor("ja");
     if (desktop.proportional.isEmpty() || !QFontDatabase::families().contains(startFamily))
         QSKIP("needs the fonts of fonts-ipafont-gothic and fonts-dejavu-core");
-    // The desktop's Japanese font here is the fixed-pitch IPAGothic; its proportional sibling
-    // is the one taken.
-    QCOMPARE(desktop.first, u"IPAGothic"_s);
-    QCOMPARE(desktop.proportional, u"IPAPGothic"_s);
-    QVERIFY(!QFontDatabase::isFixedPitch(desktop.proportional));
+    // With fonts-ipafont-gothic alone the first is the fixed-pitch IPAGothic and the one taken
+    // its proportional sibling IPAPGothic.
+    QVERIFY2(QFontDatabase::writingSystems(desktop.first).contains(QFontDatabase::Japanese),
+             qPrintable(desktop.first));
+    QVERIFY2(!QFontDatabase::isFixedPitch(desktop.proportional), qPrintable(desktop.proportional));
     if (family.isEmpty())
         family = desktop.proportional;
 
