@@ -9,12 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
-namespace {
 Q_LOGGING_CATEGORY(lcApp, "tolvane.app")
-}
 
 QString ProgramSetup::configFileName(const ConfigFile &cfg)
 {

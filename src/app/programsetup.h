@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
 
 class ConfigFile;
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 // Everything of start-up that needs no window: the command line and the configuration, the
 // catalogues, the element table and the option tables. Qt Core only, so that "tolvane --check"

@@ -6,11 +6,6 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(lcApp, "tolvane.app")
-}
 
 using MainWindow = Body;
 
