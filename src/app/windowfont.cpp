@@ -52,15 +52,15 @@ Families sansSerifFor(const char *lang)
 
 QFont forJapanese(const QFont &font, const Families &desktop)
 {
-    // A generic name ("Sans Serif") is no family of Qt's: it is replaced, as a Japanese desktop
-    // would resolve it to its Japanese font.
-    if (QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Japanese))
-        return font;
     // Qt's own view of a family decides: it draws with it.
     const auto japanese = [](const QString &family) {
         return !family.isEmpty() &&
                QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
     };
+    // A generic name ("Sans Serif") is no family of Qt's: it is replaced, as a Japanese desktop
+    // would resolve it to its Japanese font.
+    if (japanese(font.family()))
+        return font;
     QFont chosen = font;
     if (japanese(desktop.proportional)) {
         chosen.setFamily(desktop.proportional);
