@@ -50,21 +50,27 @@ Families sansSerifFor(const char *lang)
     return found;
 }
 
+namespace {
+
+// Qt's own view of a family decides: it draws with it. A generic name ("Sans Serif") is no
+// family of Qt's.
+bool qtSeesJapanese(const QString &family)
+{
+    return !family.isEmpty() &&
+           QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+}
+
+} // namespace
+
 QFont forJapanese(const QFont &font, const Families &desktop)
 {
-    // Qt's own view of a family decides: it draws with it.
-    const auto japanese = [](const QString &family) {
-        return !family.isEmpty() &&
-               QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
-    };
-    // A generic name ("Sans Serif") is no family of Qt's: it is replaced, as a Japanese desktop
-    // would resolve it to its Japanese font.
-    if (japanese(font.family()))
+    // A generic family is replaced, as a Japanese desktop would resolve it to its Japanese font.
+    if (qtSeesJapanese(font.family()))
         return font;
     QFont chosen = font;
-    if (japanese(desktop.proportional)) {
+    if (qtSeesJapanese(desktop.proportional)) {
         chosen.setFamily(desktop.proportional);
-    } else if (japanese(desktop.first)) {
+    } else if (qtSeesJapanese(desktop.first)) {
         // A fixed-pitch Japanese font's Latin letters read as typewriter text, and its decimal
         // point as a comma at this size: the desktop's family first for those, the Japanese
         // one for every letter it lacks, before any fallback font.
@@ -76,6 +82,9 @@ QFont forJapanese(const QFont &font, const Families &desktop)
 
 QFont forJapanese(const QFont &font)
 {
+    // A font that is kept needs no sorted list of every font of the desktop.
+    if (qtSeesJapanese(font.family()))
+        return font;
     return forJapanese(font, sansSerifFor("ja"));
 }
 
