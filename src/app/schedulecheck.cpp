@@ -53,15 +53,9 @@ int ScheduleCheck::run(const QString &fileName, QTextStream &out, QTextStream &e
     const RunEstimate::Overheads overheads = RunEstimate::Overheads::fromConfig();
     const QList<PreRunAnalysis::Line> report = PreRunAnalysis::analyse(lines, overheads);
     out << '\n' << PreRunAnalysis::render(report, QDateTime::currentDateTime()) << '\n';
-    // The report holds every line's estimate already; the total counts the lines that run.
-    double total = 0;
-    for (const PreRunAnalysis::Line &r : report) {
-        if (r.runs)
-            total += r.seconds;
-    }
     out << QCoreApplication::translate("ScheduleCheck",
                                        "Estimated duration of the lines to run: %1")
-               .arg(RunEstimate::duration(total))
+               .arg(RunEstimate::duration(PreRunAnalysis::runningSeconds(report)))
         << '\n';
     if (errors)
         out << QCoreApplication::translate("ScheduleCheck",

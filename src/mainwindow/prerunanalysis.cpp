@@ -113,18 +113,26 @@ QList<PreRunAnalysis::Line> PreRunAnalysis::analyse(const QList<ScheduleLine *> 
     return report;
 }
 
+double PreRunAnalysis::runningSeconds(const QList<Line> &report)
+{
+    double total = 0;
+    for (const Line &r : report) {
+        if (r.runs)
+            total += r.seconds;
+    }
+    return total;
+}
+
 QString PreRunAnalysis::render(const QList<Line> &report, const QDateTime &now,
                                const QDateTime &deadline)
 {
     QStringList out;
-    double total = 0;
+    const double total = runningSeconds(report);
     int running = 0;
     int withErrors = 0;
     for (const Line &r : report) {
-        if (r.runs) {
-            total += r.seconds;
+        if (r.runs)
             ++running;
-        }
         if (!r.errors.isEmpty())
             ++withErrors;
     }

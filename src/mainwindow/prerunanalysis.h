@@ -37,6 +37,8 @@ public:
     // The errors and warnings are those of the lines' last check.
     static QList<Line> analyse(const QList<ScheduleLine *> &lines,
                                const RunEstimate::Overheads &overheads);
+    // The estimated time of the lines that run, in seconds.
+    static double runningSeconds(const QList<Line> &report);
     // With a valid deadline, the lines a run started now would leave unstarted are named.
     static QString render(const QList<Line> &report, const QDateTime &now,
                           const QDateTime &deadline = QDateTime());
