@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/numbertext.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-#include "core/numbertext.h"
 
 // One block set of a schedule line, without widgets: the chain of nodes 0 .. maxBlocks. Block i
 // runs from node i to node i+1; node count() is the end node. Positions are kept in eV and shown
